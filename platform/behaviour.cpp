@@ -1,0 +1,26 @@
+#include "platform/behaviour.h"
+
+#include "platform/object.h"
+#include "platform/scene.h"
+
+Scene& Behaviour::scene() const { return object_->scene(); }
+
+void Behaviour::SetEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  if (!object_ || !object_->ActiveInHierarchy() || !awakened_) return;
+  if (enabled)
+    object_->scene().Enable(*this);
+  else
+    object_->scene().Disable(*this);
+}
+
+bool Behaviour::IsActiveAndEnabled() const { return enabled_ && object_ && object_->ActiveInHierarchy(); }
+
+RoutineHandle Behaviour::StartRoutine(Routine routine) { return object_->scene().StartRoutine(*this, std::move(routine)); }
+
+void Behaviour::StopRoutine(RoutineHandle handle) {
+  if (handle) object_->scene().StopRoutine(*this, handle.id);
+}
+
+void Behaviour::StopAllRoutines() { object_->scene().StopRoutinesOf(*this); }

@@ -1,0 +1,69 @@
+#pragma once
+// A behaviour is a piece of logic or a component attached to one scene object, which owns
+// it. The scene calls it through the lifecycle below, always on the main thread:
+//
+//   Awake      once, when it is created on a shown object (or when its object is first shown)
+//   OnEnable   after Awake, and each time it is enabled again while its object is shown
+//   Start      once, before its first Update, in the frame after it was created, in
+//              creation order, when it is enabled and its object shown
+//   Update     every frame while it is enabled and its object shown, in creation order
+//   OnDisable  when it is disabled or its object hidden
+//   OnDestroy  when it or its object is destroyed (at the end of the frame)
+//
+// Routines started on a behaviour stop when its object is hidden or destroyed; disabling
+// the behaviour does not stop them.
+
+#include <cstdint>
+
+#include "platform/routine.h"
+#include "platform/weak.h"
+
+class Object;
+class Scene;
+
+class Behaviour : public Lifetime {
+ public:
+  Behaviour() = default;
+  ~Behaviour() override = default;
+
+  Object& object() const { return *object_; }
+  Scene& scene() const;
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  // Enabled, and its object shown in the hierarchy.
+  bool IsActiveAndEnabled() const;
+  bool started() const { return started_; }
+
+  // Runs routine up to its first wait and keeps it stepping once per frame. Returns an
+  // empty handle, running nothing, when the object is hidden or being destroyed.
+  RoutineHandle StartRoutine(Routine routine);
+  void StopRoutine(RoutineHandle handle);
+  void StopAllRoutines();
+
+ protected:
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+
+  // Components without per-frame work (renderers, colliders) call this in their
+  // constructor so the frame loop skips them.
+  void SkipUpdates() { wantsUpdate_ = false; }
+
+ private:
+  friend class Object;
+  friend class Scene;
+
+  Object* object_ = nullptr;
+  uint64_t creationIndex_ = 0;
+  int liveRoutines_ = 0;
+  bool enabled_ = true;
+  bool awakened_ = false;
+  bool started_ = false;
+  bool onEnableCalled_ = false;  // OnEnable ran and OnDisable has not since
+  bool wantsUpdate_ = true;
+  bool destroyRequested_ = false;
+};

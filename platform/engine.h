@@ -1,0 +1,67 @@
+#pragma once
+// The engine owns the current scene and runs the frame, always in this order:
+//
+//   1. Input      the backend has delivered this frame's touches and pointer (input.h)
+//   2. Start      behaviours created before this frame that are enabled and shown
+//   3. Physics    fixed steps of 0.02 s of game time (scene services' FixedStep)
+//   4. Update     enabled behaviours on shown objects, in creation order
+//   5. Routines   routines whose wait is over, in the order they were started
+//   6. End        deferred destruction, then a requested scene load, then rendering
+//
+// One engine exists at a time; it is reachable through Engine::Current().
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/scene.h"
+
+using SceneBuilder = std::function<void(Scene&)>;
+
+class Engine {
+ public:
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine& Current();
+  static bool HasCurrent();
+
+  // Registers the builder of the scene with this index.
+  void AddScene(int index, std::string name, SceneBuilder build);
+  int SceneCount() const { return static_cast<int>(scenes_.size()); }
+  // Requests a load of scene index; it happens at the end of the current frame, or at
+  // once when no scene is loaded yet. Forbidden inside a physics callback.
+  void LoadScene(int index);
+  bool HasScene() const { return scene_ != nullptr; }
+  Scene& scene() const { return *scene_; }
+
+  // Runs one whole frame whose real duration was realDeltaSeconds.
+  void RunFrame(float realDeltaSeconds);
+
+  // Called after every frame with the scene to draw (the device renders here).
+  void SetRenderHook(std::function<void(Scene&)> hook) { renderHook_ = std::move(hook); }
+  // Called after each scene load (the application checkpoints the save store here).
+  void SetSceneLoadedHook(std::function<void(Scene&)> hook) { sceneLoadedHook_ = std::move(hook); }
+
+  void RequestQuit() { quitRequested_ = true; }
+  bool QuitRequested() const { return quitRequested_; }
+
+ private:
+  struct SceneEntry {
+    std::string name;
+    SceneBuilder build;
+  };
+  void LoadNow(int index);
+
+  std::vector<SceneEntry> scenes_;
+  std::unique_ptr<Scene> scene_;
+  int pendingLoad_ = -1;
+  double physicsAccumulator_ = 0;
+  std::function<void(Scene&)> renderHook_;
+  std::function<void(Scene&)> sceneLoadedHook_;
+  bool quitRequested_ = false;
+  Engine* previous_ = nullptr;
+};

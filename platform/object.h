@@ -1,0 +1,137 @@
+#pragma once
+// A scene object: a node of the scene tree with a transform, a layer, a shown flag, its
+// children (in sibling order) and its behaviours. Its scene or its parent owns it; it owns
+// its children and behaviours. Destroy it through Scene::Destroy (deferred to the end of
+// the frame) and reach it across frames through Weak<Object>.
+
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/behaviour.h"
+#include "platform/math.h"
+#include "platform/weak.h"
+
+class Scene;
+
+class Object final : public Lifetime {
+ public:
+  Object(Scene& scene, std::string name);
+  ~Object() override;
+
+  std::string name;
+
+  Scene& scene() const { return *scene_; }
+
+  // Layer 0 to 31, for physics filtering and queries.
+  int layer() const { return layer_; }
+  void SetLayer(int layer);
+
+  // --- Transform (positions in world units, rotations in Euler degrees z-x-y, scales) ---
+  Vec3 localPosition() const { return localPosition_; }
+  Vec3 localRotation() const { return localRotation_; }
+  Vec3 localScale() const { return localScale_; }
+  void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+  void SetLocalRotation(Vec3 eulerDegrees) { localRotation_ = eulerDegrees; }
+  void SetLocalScale(Vec3 s) { localScale_ = s; }
+  // Turns the object by eulerDegrees about its own axes.
+  void Rotate(Vec3 eulerDegrees);
+
+  Mat4 LocalMatrix() const { return Mat4::TRS(localPosition_, localRotation_, localScale_); }
+  Mat4 LocalToWorld() const;
+  Vec3 Position() const;
+  void SetPosition(Vec3 world);
+  // World rotation about z in degrees (the parents' z rotations added up).
+  float WorldRotationZ() const;
+  void SetWorldRotationZ(float degrees);
+  // World scale: the product of the local scales up the hierarchy.
+  Vec3 LossyScale() const;
+
+  // --- Showing and hiding ---
+  bool activeSelf() const { return activeSelf_; }
+  bool ActiveInHierarchy() const { return activeInHierarchy_; }
+  void SetActive(bool active);
+
+  // --- Hierarchy ---
+  Object* parent() const { return parent_; }
+  int ChildCount() const { return static_cast<int>(children_.size()); }
+  Object* GetChild(int index) const { return children_.at(static_cast<size_t>(index)).get(); }
+  std::vector<Object*> Children() const;
+  int SiblingIndex() const;
+  void SetAsFirstSibling();
+  void SetAsLastSibling();
+  // Moves this object under newParent (nullptr: a root of the scene). The local transform
+  // is kept, so the world transform follows the new parent.
+  void SetParent(Object* newParent);
+  bool IsDescendantOf(const Object* other) const;
+
+  // --- Behaviours ---
+  template <class T, class... Args>
+  T* AddBehaviour(Args&&... args) {
+    static_assert(std::is_base_of_v<Behaviour, T>);
+    auto behaviour = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = behaviour.get();
+    Attach(std::move(behaviour));
+    return raw;
+  }
+  // Attaches an already constructed behaviour (used by the class-name registry).
+  Behaviour* Attach(std::unique_ptr<Behaviour> behaviour);
+
+  template <class T>
+  T* GetBehaviour() const {
+    for (auto& b : behaviours_)
+      if (auto* t = dynamic_cast<T*>(b.get()); t && !b->destroyRequested_) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> GetBehaviours() const {
+    std::vector<T*> found;
+    for (auto& b : behaviours_)
+      if (auto* t = dynamic_cast<T*>(b.get()); t && !b->destroyRequested_) found.push_back(t);
+    return found;
+  }
+  // This object's and its descendants' behaviours of type T, depth first in sibling order.
+  template <class T>
+  std::vector<T*> GetBehavioursInChildren(bool includeHidden) const {
+    std::vector<T*> found;
+    CollectInChildren<T>(found, includeHidden);
+    return found;
+  }
+  template <class T>
+  T* GetBehaviourInChildren(bool includeHidden) const {
+    auto all = GetBehavioursInChildren<T>(includeHidden);
+    return all.empty() ? nullptr : all.front();
+  }
+  const std::vector<std::unique_ptr<Behaviour>>& Behaviours() const { return behaviours_; }
+
+  bool IsBeingDestroyed() const { return destroyRequested_; }
+
+ private:
+  friend class Scene;
+  friend class Behaviour;
+
+  template <class T>
+  void CollectInChildren(std::vector<T*>& found, bool includeHidden) const {
+    if (!includeHidden && !activeInHierarchy_) return;
+    for (auto& b : behaviours_)
+      if (auto* t = dynamic_cast<T*>(b.get()); t && !b->destroyRequested_) found.push_back(t);
+    for (auto& c : children_) c->CollectInChildren<T>(found, includeHidden);
+  }
+
+  void RefreshActiveInHierarchy();
+  std::unique_ptr<Object> DetachFromParent();
+
+  Scene* scene_;
+  Object* parent_ = nullptr;
+  std::vector<std::unique_ptr<Object>> children_;
+  std::vector<std::unique_ptr<Behaviour>> behaviours_;
+  Vec3 localPosition_{};
+  Vec3 localRotation_{};
+  Vec3 localScale_ = Vec3::One();
+  int layer_ = 0;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
+  bool destroyRequested_ = false;
+};

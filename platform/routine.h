@@ -1,0 +1,74 @@
+#pragma once
+// Frame-stepped routines as C++20 coroutines. A function returning Routine waits with
+// `co_await NextFrame{}` or `co_await Seconds{s}` (game time). A behaviour starts it with
+// StartRoutine, which runs it at once up to its first wait; the scene then resumes it
+// once per frame, after Update, in the order routines were started. A routine stops,
+// running none of its remaining steps, when its behaviour's object is hidden or destroyed.
+//
+// Write routines as member or free functions taking their arguments by value; never make
+// a capturing lambda a coroutine (its captures die before the routine does).
+
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <utility>
+
+// Waits until the next frame's routine step.
+struct NextFrame {};
+// Waits this many seconds of game time (the time scale applies), and at least one frame.
+struct Seconds {
+  float seconds = 0;
+};
+
+enum class RoutineWait { None, NextFrame, Until };
+
+class Routine {
+ public:
+  struct promise_type {
+    RoutineWait wait = RoutineWait::None;
+    int64_t waitFrame = 0;   // frame in which the wait began
+    double untilTime = 0;    // game time at which a Seconds wait ends
+    std::exception_ptr error;
+
+    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    std::suspend_always final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception() { error = std::current_exception(); }
+
+    std::suspend_always await_transform(NextFrame);
+    std::suspend_always await_transform(Seconds wait);
+  };
+  using Handle = std::coroutine_handle<promise_type>;
+
+  Routine() = default;
+  Routine(Routine&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
+  Routine& operator=(Routine&& other) noexcept {
+    if (this != &other) {
+      Destroy();
+      handle_ = std::exchange(other.handle_, {});
+    }
+    return *this;
+  }
+  Routine(const Routine&) = delete;
+  Routine& operator=(const Routine&) = delete;
+  ~Routine() { Destroy(); }
+
+  bool Valid() const { return static_cast<bool>(handle_); }
+  // Hands the coroutine over to its new owner (the scene's scheduler).
+  Handle Release() { return std::exchange(handle_, {}); }
+
+ private:
+  explicit Routine(Handle handle) : handle_(handle) {}
+  void Destroy() {
+    if (handle_) handle_.destroy();
+    handle_ = {};
+  }
+  Handle handle_;
+};
+
+// Names one started routine, to stop it later. Empty when the routine did not start.
+struct RoutineHandle {
+  uint64_t id = 0;
+  explicit operator bool() const { return id != 0; }
+};

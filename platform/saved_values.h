@@ -1,0 +1,27 @@
+#pragma once
+// The persistent key-value store of 32-bit integers that holds all player progress.
+// One store is current for the process; the application installs it at start (the
+// SQLite file store) and tests install an in-memory one.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class SavedValues {
+ public:
+  virtual ~SavedValues() = default;
+
+  // The value stored under key, or defaultValue when the key is absent.
+  virtual int32_t GetInt(std::string_view key, int32_t defaultValue) const = 0;
+  // Stores value under key; the value is durable when the call returns.
+  virtual void SetInt(std::string_view key, int32_t value) = 0;
+  // Removes every key.
+  virtual void DeleteAll() = 0;
+
+  // The store the game reads and writes. Never null: until one is installed, an
+  // in-memory store stands in.
+  static SavedValues& Current();
+  // Makes store current and returns the one it replaces.
+  static std::unique_ptr<SavedValues> Install(std::unique_ptr<SavedValues> store);
+};

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Fails when game code includes a device library directly: the game reaches SDL, Box2D
+# and SQLite only through platform/.
+set -euo pipefail
+root=${1:-$(dirname "$0")/..}
+cd "$root"
+dirs=()
+for d in app scenes gameplay themes play_ui menu util; do [[ -d $d ]] && dirs+=("$d"); done
+pattern='#\s*include\s*[<"](SDL|SDL2/|box2d/|sqlite3)'
+if hits=$(grep -rnE "$pattern" "${dirs[@]}" 2>/dev/null); then
+  echo "device headers included outside platform/:"
+  echo "$hits"
+  exit 1
+fi
+pattern='#\s*include\s*[<"]platform/(sdl|storage|physics)/'
+if hits=$(grep -rnE "$pattern" gameplay themes play_ui menu util 2>/dev/null); then
+  echo "backend headers included from game code:"
+  echo "$hits"
+  exit 1
+fi
+echo "layering ok"
