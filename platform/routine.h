@@ -15,7 +15,8 @@
 
 // Waits until the next frame's routine step.
 struct NextFrame {};
-// Waits this many seconds of game time (the time scale applies), and at least one frame.
+// Waits this many seconds of game time (the time scale applies), and at least one frame;
+// while the time scale is 0 it never ends, even for zero seconds.
 struct Seconds {
   float seconds = 0;
 };

@@ -166,7 +166,11 @@ void Scene::RunRoutines() {
     if (!entry.handle || entry.stopped || entry.running) continue;
     const auto& promise = entry.handle.promise();
     if (promise.waitFrame >= frame) continue;
-    if (promise.wait == RoutineWait::Until && Time::GameTime() + kWaitEpsilonSeconds < promise.untilTime) continue;
+    // A game-time wait ends only in a frame in which game time moves, so nothing waiting
+    // on seconds (even zero) goes on while the time scale is 0.
+    if (promise.wait == RoutineWait::Until &&
+        (Time::DeltaTime() <= 0 || Time::GameTime() + kWaitEpsilonSeconds < promise.untilTime))
+      continue;
     Resume(i);
   }
   if (finishedRoutines_ > 64 && finishedRoutines_ * 4 > routines_.size()) {

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Generates the game's sound effects with sox into content/sounds/ (the WAVs are committed;
+# run this again only to change a sound). Every file is 44.1 kHz, 16-bit, mono, with its
+# peak normalised to -3 dBFS and short fades at both ends so it never clicks on or off.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out="$root/content/sounds"
+mkdir -p "$out"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# -R: repeatable (fixed seeds for the noise layers), so a rerun gives the same bytes.
+sox_cmd=(sox -R -D)
+raw=(-r 44100 -c 1 -b 32 -e floating-point)
+
+# A layer: synth arguments, then a fade. Written as 32-bit float so mixing loses nothing.
+layer() {
+  local file=$1; shift
+  "${sox_cmd[@]}" -n "${raw[@]}" "$work/$file" "$@"
+}
+
+# Final shaping shared by every sound: mix the layers, gentle band limit, fade both ends,
+# normalise the peak to -3 dBFS, write 16-bit.
+finish() {
+  local name=$1 lengthSeconds=$2 fadeOutSeconds=$3; shift 3
+  "${sox_cmd[@]}" -m "$@" "${raw[@]}" "$work/$name.mix.wav"
+  "${sox_cmd[@]}" "$work/$name.mix.wav" -r 44100 -c 1 -b 16 -e signed-integer "$out/$name.wav" \
+    highpass 70 lowpass 7000 fade q 0.004 "$lengthSeconds" "$fadeOutSeconds" gain -n -3
+}
+
+# pop: a bubble. A sine sweeping up fast (a bubble's resonance rises as it bursts) with a
+# rounded decay, a low sine under it for body, and a breath of filtered noise for the burst.
+layer pop.bubble.wav synth 0.2 sine 360/1150 fade q 0.003 0.2 0.16
+layer pop.body.wav synth 0.2 sine 150/240 fade q 0.006 0.2 0.17
+layer pop.burst.wav synth 0.03 pinknoise lowpass 2500 fade q 0.002 0.03 0.025 pad 0 0.17
+finish pop 0.2 0.09 \
+  -v 0.5 "$work/pop.bubble.wav" -v 0.3 "$work/pop.body.wav" -v 0.07 "$work/pop.burst.wav"
+
+# click: a light UI tick. A short high blip falling in pitch, with a little noise snap.
+layer click.tone.wav synth 0.05 sine 2200/1500 fade q 0.002 0.05 0.044
+layer click.snap.wav synth 0.012 whitenoise gain -6 highpass 3000 fade q 0.001 0.012 0.01 pad 0 0.038
+finish click 0.05 0.03 -v 0.6 "$work/click.tone.wav" -v 0.15 "$work/click.snap.wav"
+
+for f in pop click; do
+  echo "$out/$f.wav: $(soxi -D "$out/$f.wav") s, $(sox "$out/$f.wav" -n stat 2>&1 | grep -E 'Maximum amplitude' | tr -s ' ')"
+done
