@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "platform/routine.h"
+#include "platform/small_pool.h"
 #include "platform/weak.h"
 
 class Object;
@@ -25,6 +26,11 @@ class Behaviour : public Lifetime {
  public:
   Behaviour() = default;
   ~Behaviour() override = default;
+
+  // Behaviours come from the small pool, so those created together are walked together
+  // by the frame loop. (The virtual destructor hands the derived size to delete.)
+  static void* operator new(size_t bytes) { return SmallPool::Allocate(bytes); }
+  static void operator delete(void* pointer, size_t bytes) noexcept { SmallPool::Free(pointer, bytes); }
 
   Object& object() const { return *object_; }
   Scene& scene() const;
@@ -65,5 +71,6 @@ class Behaviour : public Lifetime {
   bool started_ = false;
   bool onEnableCalled_ = false;  // OnEnable ran and OnDisable has not since
   bool wantsUpdate_ = true;
+  bool objectShown_ = false;     // mirrors object_->ActiveInHierarchy(), so Update need not read the object
   bool destroyRequested_ = false;
 };

@@ -13,6 +13,9 @@
 #include <exception>
 #include <utility>
 
+#include "platform/small_pool.h"
+#include "platform/time.h"
+
 // Waits until the next frame's routine step.
 struct NextFrame {};
 // Waits this many seconds of game time (the time scale applies), and at least one frame;
@@ -31,14 +34,27 @@ class Routine {
     double untilTime = 0;    // game time at which a Seconds wait ends
     std::exception_ptr error;
 
+    // Frames come from the small pool, so routines started together sit together in memory.
+    static void* operator new(size_t bytes) { return SmallPool::Allocate(bytes); }
+    static void operator delete(void* pointer, size_t bytes) noexcept { SmallPool::Free(pointer, bytes); }
+
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { error = std::current_exception(); }
 
-    std::suspend_always await_transform(NextFrame);
-    std::suspend_always await_transform(Seconds wait);
+    std::suspend_always await_transform(NextFrame) {
+      wait = RoutineWait::NextFrame;
+      waitFrame = Time::FrameCount();
+      return {};
+    }
+    std::suspend_always await_transform(Seconds w) {
+      wait = RoutineWait::Until;
+      waitFrame = Time::FrameCount();
+      untilTime = Time::GameTime() + w.seconds;
+      return {};
+    }
   };
   using Handle = std::coroutine_handle<promise_type>;
 

@@ -61,6 +61,7 @@ Object& Scene::Instantiate(const Template& t, Object* parent) {
 
 void Scene::Register(Behaviour& b) {
   b.creationIndex_ = nextCreationIndex_++;
+  b.objectShown_ = b.object().ActiveInHierarchy();
   behaviours_.push_back({&b, b.creationIndex_});
   pendingStart_.push_back(&b);
   if (instantiating_ > 0)
@@ -87,6 +88,7 @@ void Scene::Disable(Behaviour& b) {
 }
 
 void Scene::ObjectShown(Object& o) {
+  for (auto& b : o.behaviours_) b->objectShown_ = true;
   if (instantiating_ > 0) return;  // the instantiation awakens the tree when it is built
   for (size_t i = 0; i < o.behaviours_.size(); ++i) {
     Behaviour& b = *o.behaviours_[i];
@@ -99,6 +101,7 @@ void Scene::ObjectShown(Object& o) {
 }
 
 void Scene::ObjectHidden(Object& o) {
+  for (auto& b : o.behaviours_) b->objectShown_ = false;
   for (size_t i = 0; i < o.behaviours_.size(); ++i) {
     Behaviour& b = *o.behaviours_[i];
     StopRoutinesOf(b);
@@ -108,6 +111,24 @@ void Scene::ObjectHidden(Object& o) {
 
 // --- Routines ---
 
+inline void Scene::Resume(size_t index) {
+  Routine::Handle handle = routines_[index].handle;
+  routines_[index].running = true;
+  handle.resume();
+  RoutineEntry& entry = routines_[index];  // the vector may have grown during resume
+  entry.running = false;
+  const auto& promise = handle.promise();
+  entry.wait = promise.wait;
+  entry.waitFrame = promise.waitFrame;
+  entry.untilTime = promise.untilTime;
+  if (handle.done() || entry.stopped) {
+    std::exception_ptr error = handle.promise().error;
+    FinishRoutine(entry);
+    if (error) std::rethrow_exception(error);
+  }
+}
+
+
 RoutineHandle Scene::StartRoutine(Behaviour& owner, Routine routine) {
   if (!routine.Valid() || !owner.object().ActiveInHierarchy() || owner.object().destroyRequested_ || tearingDown_)
     return {};
@@ -116,21 +137,6 @@ RoutineHandle Scene::StartRoutine(Behaviour& owner, Routine routine) {
   ++owner.liveRoutines_;
   Resume(routines_.size() - 1);
   return {id};
-}
-
-void Scene::Resume(size_t index) {
-  Routine::Handle handle = routines_[index].handle;
-  routines_[index].running = true;
-  ++routineDepth_;
-  handle.resume();
-  --routineDepth_;
-  RoutineEntry& entry = routines_[index];  // the vector may have grown during resume
-  entry.running = false;
-  if (handle.done() || entry.stopped) {
-    std::exception_ptr error = handle.promise().error;
-    FinishRoutine(entry);
-    if (error) std::rethrow_exception(error);
-  }
 }
 
 void Scene::FinishRoutine(RoutineEntry& entry) {
@@ -164,12 +170,11 @@ void Scene::RunRoutines() {
   for (size_t i = 0; i < routines_.size(); ++i) {
     RoutineEntry& entry = routines_[i];
     if (!entry.handle || entry.stopped || entry.running) continue;
-    const auto& promise = entry.handle.promise();
-    if (promise.waitFrame >= frame) continue;
+    if (entry.waitFrame >= frame) continue;
     // A game-time wait ends only in a frame in which game time moves, so nothing waiting
     // on seconds (even zero) goes on while the time scale is 0.
-    if (promise.wait == RoutineWait::Until &&
-        (Time::DeltaTime() <= 0 || Time::GameTime() + kWaitEpsilonSeconds < promise.untilTime))
+    if (entry.wait == RoutineWait::Until &&
+        (Time::DeltaTime() <= 0 || Time::GameTime() + kWaitEpsilonSeconds < entry.untilTime))
       continue;
     Resume(i);
   }
@@ -207,7 +212,7 @@ void Scene::RunUpdate() {
   const size_t count = behaviours_.size();
   for (size_t i = 0; i < count; ++i) {
     Behaviour* b = behaviours_[i].behaviour;
-    if (!b || !b->wantsUpdate_ || !b->started_ || !b->enabled_ || !b->object_->activeInHierarchy_) continue;
+    if (!b || !b->wantsUpdate_ || !b->started_ || !b->enabled_ || !b->objectShown_) continue;
     b->Update();
   }
 }

@@ -103,6 +103,11 @@ class Scene {
     Behaviour* owner;
     uint64_t id;
     Routine::Handle handle;
+    // A copy of the routine's wait, taken when it suspends, so the frame loop decides
+    // whether it is due without touching the coroutine frame.
+    double untilTime = 0;
+    int64_t waitFrame = 0;
+    RoutineWait wait = RoutineWait::None;
     bool stopped = false;
     bool running = false;
   };
@@ -126,7 +131,7 @@ class Scene {
   RoutineHandle StartRoutine(Behaviour& owner, Routine routine);
   void StopRoutine(Behaviour& owner, uint64_t id);
   void StopRoutinesOf(Behaviour& owner);
-  void Resume(size_t index);
+  inline void Resume(size_t index);
   void FinishRoutine(RoutineEntry& entry);
 
   void DestroyMarked();
@@ -147,7 +152,6 @@ class Scene {
   std::vector<RoutineEntry> routines_;
   size_t finishedRoutines_ = 0;
   uint64_t nextRoutineId_ = 1;
-  int routineDepth_ = 0;
   std::vector<Weak<Object>> markedObjects_;
   std::vector<Weak<Behaviour>> markedBehaviours_;
   std::vector<DelayedDestroy> delayedDestroys_;

@@ -1,0 +1,112 @@
+// The engine's cost per frame for many behaviours with Update and many running routines,
+// against a baseline in the same run: the same number of plain virtual calls and bare
+// coroutine resumes. The figure that matters is the ratio of the two.
+#include <benchmark/benchmark.h>
+
+#include <coroutine>
+#include <memory>
+#include <vector>
+
+#include "platform/engine.h"
+
+namespace {
+
+int sink = 0;
+
+inline void Tick() { benchmark::DoNotOptimize(++sink); }
+
+// --- Engine side ---
+
+class Ticker : public Behaviour {
+ protected:
+  void Update() override { Tick(); }
+};
+
+class Idle : public Behaviour {
+ public:
+  Idle() { SkipUpdates(); }
+};
+
+Routine Loop() {
+  for (;;) {
+    Tick();
+    co_await NextFrame{};
+  }
+}
+
+// Arg 0: behaviours with Update; arg 1: running routines (on behaviours without Update).
+void BM_EngineFrame(benchmark::State& state) {
+  const bool updates = state.range(0) != 0, routines = state.range(1) != 0;
+  const int kCount = static_cast<int>(state.range(2));
+  Engine engine;
+  engine.AddScene(0, "bench", [&](Scene& scene) {
+    for (int i = 0; i < kCount; ++i) {
+      Behaviour* b = updates ? static_cast<Behaviour*>(scene.CreateObject("o").AddBehaviour<Ticker>())
+                             : scene.CreateObject("o").AddBehaviour<Idle>();
+      if (routines) b->StartRoutine(Loop());
+    }
+  });
+  engine.LoadScene(0);
+  engine.RunFrame(1 / 60.0f);  // the Start step
+  for (auto _ : state) engine.RunFrame(1 / 60.0f);
+  state.counters["behaviours"] = updates ? kCount : 0;
+  state.counters["routines"] = static_cast<double>(engine.scene().RoutineCount());
+}
+// Arguments: updates on/off, routines on/off, count. The goal is set at 10,000 of each;
+// 1,000 shows the cost per item when everything fits in the core's cache.
+#define POPWAVE_ENGINE_ARGS \
+  Args({1, 1, 10000})->Args({1, 0, 10000})->Args({0, 1, 10000})->Args({1, 1, 1000})->Unit(benchmark::kMicrosecond)
+BENCHMARK(BM_EngineFrame)->POPWAVE_ENGINE_ARGS;
+
+// --- Baseline: the same work without the engine ---
+
+struct Base {
+  virtual ~Base() = default;
+  virtual void Update() = 0;
+};
+struct Plain : Base {
+  void Update() override { Tick(); }
+};
+
+struct Bare {
+  struct promise_type {
+    Bare get_return_object() { return {std::coroutine_handle<promise_type>::from_promise(*this)}; }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    std::suspend_always final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception() {}
+  };
+  std::coroutine_handle<promise_type> handle;
+};
+
+Bare BareLoop() {
+  for (;;) {
+    Tick();
+    co_await std::suspend_always{};
+  }
+}
+
+void BM_Baseline(benchmark::State& state) {
+  const bool updates = state.range(0) != 0, routines = state.range(1) != 0;
+  const int kCount = static_cast<int>(state.range(2));
+  std::vector<std::unique_ptr<Base>> objects;
+  benchmark::DoNotOptimize(objects.data());
+  std::vector<std::coroutine_handle<Bare::promise_type>> coroutines;
+  for (int i = 0; i < kCount; ++i) {
+    objects.push_back(std::make_unique<Plain>());
+    coroutines.push_back(BareLoop().handle);
+  }
+  for (auto _ : state) {
+    if (updates)
+      for (auto& o : objects) o->Update();
+    if (routines)
+        for (auto h : coroutines) h.resume();
+    benchmark::ClobberMemory();
+  }
+  for (auto h : coroutines) h.destroy();
+}
+BENCHMARK(BM_Baseline)->POPWAVE_ENGINE_ARGS;
+
+}  // namespace
+
+BENCHMARK_MAIN();
