@@ -77,6 +77,7 @@ void Scene::Awaken(Behaviour& b) {
 }
 
 void Scene::Enable(Behaviour& b) {
+  if (b.onEnableCalled_) return;
   b.onEnableCalled_ = true;
   b.OnEnable();
 }

@@ -1,0 +1,129 @@
+#include "platform/sdl/sdl_image_loader.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace {
+
+std::runtime_error Failure(const std::string& path, const std::string& reason) {
+  return std::runtime_error(path + ": " + reason);
+}
+
+bool IsCssSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool IsCssPunctuation(char c) { return c == '{' || c == '}' || c == ';' || c == ':' || c == ','; }
+
+// The CSS text of one <style> element in the compact form nanosvg reads safely: no
+// white space next to punctuation, and every rule's last declaration closed with ';'.
+std::string CompactCss(const std::string& css) {
+  std::string out;
+  for (size_t i = 0; i < css.size(); ++i) {
+    char c = css[i];
+    if (IsCssSpace(c)) {
+      size_t next = i;
+      while (next < css.size() && IsCssSpace(css[next])) ++next;
+      bool besidePunctuation = out.empty() || IsCssPunctuation(out.back()) || next == css.size() ||
+                               IsCssPunctuation(css[next]);
+      if (!besidePunctuation) out += ' ';
+      i = next - 1;
+      continue;
+    }
+    if (c == '}' && !out.empty() && out.back() != '{' && out.back() != ';') out += ';';
+    out += c;
+  }
+  return out;
+}
+
+// SDL_image 2.6's nanosvg reads past the end of a class's declarations when a rule ends
+// in white space (".a { fill: #fff; opacity: 0.5; }", the natural way to write it), so
+// <style> blocks are compacted before it parses them.
+std::vector<uint8_t> WithCompactStyles(const std::vector<uint8_t>& bytes) {
+  std::string text(bytes.begin(), bytes.end());
+  size_t from = 0;
+  while ((from = text.find("<style", from)) != std::string::npos) {
+    size_t open = text.find('>', from);
+    if (open == std::string::npos) break;
+    size_t close = text.find("</style", open);
+    if (close == std::string::npos) break;
+    std::string css = CompactCss(text.substr(open + 1, close - open - 1));
+    text.replace(open + 1, close - open - 1, css);
+    from = open + 1 + css.size();
+  }
+  return {text.begin(), text.end()};
+}
+
+SDL_RWops* OpenBytes(const std::vector<uint8_t>& bytes) {
+  return SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+bool IsSvg(const std::vector<uint8_t>& bytes) {
+  SDL_RWops* rw = OpenBytes(bytes);
+  if (!rw) return false;
+  bool svg = IMG_isSVG(rw) != 0;
+  SDL_RWclose(rw);
+  return svg;
+}
+
+SDL_Surface* ToArgb(SDL_Surface* decoded, const std::string& path) {
+  if (decoded->format->format == SDL_PIXELFORMAT_ARGB8888) return decoded;
+  SDL_Surface* converted = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(decoded);
+  if (!converted) throw Failure(path, std::string("cannot convert pixels: ") + SDL_GetError());
+  return converted;
+}
+
+}  // namespace
+
+std::vector<uint8_t> ReadImageFile(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) throw Failure(path, "no such file");
+  if (!std::filesystem::is_regular_file(path, error)) throw Failure(path, "not a regular file");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw Failure(path, std::string("cannot open: ") + std::strerror(errno));
+  std::vector<uint8_t> bytes;
+  try {
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::exception& e) {
+    throw Failure(path, std::string("read error: ") + e.what());
+  }
+  if (in.bad()) throw Failure(path, "read error");
+  if (bytes.empty()) throw Failure(path, "empty file");
+  return bytes;
+}
+
+ImageFileInfo ProbeImage(const std::vector<uint8_t>& bytes, const std::string& path) {
+  ImageFileInfo info;
+  info.isVector = IsSvg(bytes);
+  SDL_Surface* surface = DecodeImage(bytes, path, info.isVector);
+  info.widthPx = surface->w;
+  info.heightPx = surface->h;
+  SDL_FreeSurface(surface);
+  if (info.widthPx <= 0 || info.heightPx <= 0) throw Failure(path, "image has no pixels");
+  return info;
+}
+
+SDL_Surface* DecodeImage(const std::vector<uint8_t>& bytes, const std::string& path, bool isVector,
+                         int widthPx, int heightPx) {
+  if (bytes.empty()) throw Failure(path, "empty file");
+  std::vector<uint8_t> compacted;
+  const std::vector<uint8_t>& source = isVector ? (compacted = WithCompactStyles(bytes)) : bytes;
+  SDL_RWops* rw = OpenBytes(source);
+  if (!rw) throw Failure(path, SDL_GetError());
+  SDL_Surface* decoded = isVector ? IMG_LoadSizedSVG_RW(rw, widthPx, heightPx) : IMG_Load_RW(rw, 0);
+  SDL_RWclose(rw);
+  if (!decoded) {
+    const char* why = IMG_GetError();
+    throw Failure(path, std::string("not a decodable image") + (why && *why ? std::string(" (") + why + ")" : ""));
+  }
+  if (decoded->w <= 0 || decoded->h <= 0) {
+    SDL_FreeSurface(decoded);
+    throw Failure(path, "image has no pixels");
+  }
+  return ToArgb(decoded, path);
+}
