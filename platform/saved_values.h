@@ -18,10 +18,15 @@ class SavedValues {
   virtual void SetInt(std::string_view key, int32_t value) = 0;
   // Removes every key.
   virtual void DeleteAll() = 0;
+  // Folds recent writes from the store's journal into its main file. The engine calls it
+  // where a pause of a few milliseconds is harmless (scene loads); durability never depends
+  // on it. Stores without a journal do nothing.
+  virtual void Checkpoint() {}
 
   // The store the game reads and writes. Never null: until one is installed, an
   // in-memory store stands in.
   static SavedValues& Current();
-  // Makes store current and returns the one it replaces.
+  // Makes store current and returns the one it replaces; a null store installs a fresh
+  // in-memory one. The current store is destroyed at exit if nothing replaced it.
   static std::unique_ptr<SavedValues> Install(std::unique_ptr<SavedValues> store);
 };

@@ -1,0 +1,208 @@
+// Write latency of the save file. A write happens on the frame's thread (a pop adds cash),
+// so what matters is the median and, above all, the worst write of a long run: a bare
+// SQLite writer in WAL mode stalls in its automatic checkpoint about once per thousand
+// commits, which the store's background checkpointer is there to avoid.
+//
+// Files go under $POPWAVE_BENCH_DIR, else the system's temporary directory; the context
+// lines name the directory and its file system, which must be a real disk, not a tmpfs.
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/statfs.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/storage/sqlite_saved_values.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWritesInARow = 10000;
+
+fs::path BenchRoot() {
+  const char* chosen = std::getenv("POPWAVE_BENCH_DIR");
+  return chosen && *chosen ? fs::path(chosen) : fs::temp_directory_path();
+}
+
+std::string FileSystemName(const fs::path& path) {
+  struct statfs info {};
+  if (statfs(path.c_str(), &info) != 0) return "unknown";
+  switch (static_cast<unsigned long>(info.f_type)) {
+    case 0xEF53: return "ext2/3/4";
+    case 0x01021994: return "tmpfs (memory, not a disk)";
+    case 0x58465342: return "xfs";
+    case 0x9123683E: return "btrfs";
+    case 0x794C7630: return "overlayfs";
+    default: return "type 0x" + std::to_string(info.f_type);
+  }
+}
+
+// A fresh directory for one run's save file, removed afterwards.
+class BenchDir {
+ public:
+  BenchDir() {
+    std::string pattern = (BenchRoot() / "popwave-bench-XXXXXX").string();
+    path = mkdtemp(pattern.data()) ? fs::path(pattern) : BenchRoot();
+  }
+  ~BenchDir() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+  BenchDir(const BenchDir&) = delete;
+  BenchDir& operator=(const BenchDir&) = delete;
+
+  std::string File() const { return (path / "save.db").string(); }
+  fs::path path;
+};
+
+// The keys a session writes, most often cash.
+const char* KeyOfWrite(int index) {
+  static const char* const keys[] = {"cash", "cash", "cash", "cash", "bestWave", "st", "t4", "upgradeGrowth"};
+  return keys[index % 8];
+}
+
+// Times each of count writes on its own, in microseconds; between runs untimed after each.
+template <class Write, class Between = void (*)(int)>
+std::vector<double> TimeEachWrite(int count, Write write, Between between = [](int) {}) {
+  std::vector<double> micros;
+  micros.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    auto start = std::chrono::steady_clock::now();
+    write(i);
+    auto end = std::chrono::steady_clock::now();
+    micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+    between(i);
+  }
+  return micros;
+}
+
+// Reports median, 99th percentile and worst write, and the writes over 1 ms; returns the worst.
+double ReportWriteTimes(benchmark::State& state, std::vector<double> micros) {
+  std::sort(micros.begin(), micros.end());
+  auto over1ms = std::count_if(micros.begin(), micros.end(), [](double us) { return us > 1000.0; });
+  state.counters["median_us"] = micros[micros.size() / 2];
+  state.counters["p99_us"] = micros[micros.size() * 99 / 100];
+  state.counters["worst_us"] = micros.back();
+  state.counters["over_1ms"] = static_cast<double>(over1ms);
+  return micros.back();
+}
+
+double MaxOf(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
+
+double bareWorstMicros = 0;  // the baseline's worst write, for the ratio
+
+// (3) Baseline: a bare writer with SQLite's defaults for a WAL file (automatic checkpoint
+// every 1000 pages, on the writing thread) and the store's synchronous setting, so the
+// only difference is where the checkpoint runs.
+void BM_BareWalWriter_10000InARow(benchmark::State& state) {
+  BenchDir dir;
+  sqlite3* db = nullptr;
+  sqlite3_open(dir.File().c_str(), &db);
+  sqlite3_exec(db,
+               "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
+               "CREATE TABLE saved_values (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);",
+               nullptr, nullptr, nullptr);
+  sqlite3_stmt* set = nullptr;
+  sqlite3_prepare_v2(db,
+                     "INSERT INTO saved_values (key, value) VALUES (?1, ?2) "
+                     "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
+                     -1, &set, nullptr);
+  for (auto _ : state) {
+    auto micros = TimeEachWrite(kWritesInARow, [&](int i) {
+      sqlite3_bind_text(set, 1, KeyOfWrite(i), -1, SQLITE_STATIC);
+      sqlite3_bind_int(set, 2, i);
+      if (sqlite3_step(set) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(db));
+      sqlite3_reset(set);
+    });
+    bareWorstMicros = std::max(bareWorstMicros, ReportWriteTimes(state, micros));
+  }
+  sqlite3_finalize(set);
+  sqlite3_close(db);
+}
+BENCHMARK(BM_BareWalWriter_10000InARow)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ComputeStatistics("max", MaxOf)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// (1) One SetInt on the store: the median over repetitions is the figure to read.
+void BM_SetInt(benchmark::State& state) {
+  BenchDir dir;
+  auto store = SqliteSavedValues::Open(dir.File());
+  int32_t value = 0;
+  for (auto _ : state) {
+    store->SetInt(KeyOfWrite(value), value);
+    ++value;
+  }
+}
+BENCHMARK(BM_SetInt)->Repetitions(10)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// (2) Ten thousand writes in a row on the store, each timed; worst_vs_bare is this run's
+// worst write over the baseline's worst.
+void BM_SetInt_10000InARow(benchmark::State& state) {
+  BenchDir dir;
+  auto store = SqliteSavedValues::Open(dir.File());
+  for (auto _ : state) {
+    auto micros = TimeEachWrite(kWritesInARow, [&](int i) { store->SetInt(KeyOfWrite(i), i); });
+    double worst = ReportWriteTimes(state, micros);
+    if (bareWorstMicros > 0) state.counters["worst_vs_bare"] = worst / bareWorstMicros;
+    std::error_code error;
+    auto walBytes = fs::file_size(dir.File() + "-wal", error);
+    state.counters["wal_kib"] = error ? 0.0 : static_cast<double>(walBytes) / 1024.0;
+  }
+}
+BENCHMARK(BM_SetInt_10000InARow)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ComputeStatistics("max", MaxOf)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Writes spaced 500 us apart, far denser than play (a pop a frame at most): gaps let the
+// passive checkpoints finish, so the log restarts instead of growing. max_wal_kib is the
+// largest the log file got.
+void BM_SetInt_PacedWrites(benchmark::State& state) {
+  constexpr int kPacedWrites = 4000;
+  BenchDir dir;
+  auto store = SqliteSavedValues::Open(dir.File());
+  const std::string walFile = dir.File() + "-wal";
+  for (auto _ : state) {
+    uintmax_t maxWalBytes = 0;
+    auto write = [&](int i) { store->SetInt(KeyOfWrite(i), i); };
+    auto between = [&](int i) {
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+      std::error_code error;
+      uintmax_t walBytes = i % 50 == 0 ? fs::file_size(walFile, error) : 0;
+      if (!error) maxWalBytes = std::max(maxWalBytes, walBytes);
+    };
+    auto micros = TimeEachWrite(kPacedWrites, write, between);
+    ReportWriteTimes(state, micros);
+    state.counters["max_wal_kib"] = static_cast<double>(maxWalBytes) / 1024.0;
+  }
+}
+BENCHMARK(BM_SetInt_PacedWrites)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ComputeStatistics("max", MaxOf)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::AddCustomContext("save_dir", BenchRoot().string());
+  benchmark::AddCustomContext("save_dir_fs", FileSystemName(BenchRoot()));
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

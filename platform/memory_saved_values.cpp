@@ -1,0 +1,17 @@
+#include "platform/memory_saved_values.h"
+
+int32_t MemorySavedValues::GetInt(std::string_view key, int32_t defaultValue) const {
+  auto found = values.find(key);
+  return found == values.end() ? defaultValue : found->second;
+}
+
+void MemorySavedValues::SetInt(std::string_view key, int32_t value) {
+  auto found = values.find(key);
+  if (found == values.end()) {
+    values.emplace(std::string(key), value);
+  } else {
+    found->second = value;
+  }
+}
+
+void MemorySavedValues::DeleteAll() { values.clear(); }

@@ -1,0 +1,231 @@
+#include "platform/storage/sqlite_store_file.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Durability of these settings (WAL, synchronous=NORMAL): a commit is written to the
+// log file, not synced. A crash of the game loses nothing, since the commit is in the
+// operating system's cache when SetInt returns. A power cut or a crash of the operating
+// system can lose the writes made since the last checkpoint that the system had not yet
+// written back by itself (on Linux's defaults, up to the last 30 seconds or so), never
+// more, and never the file itself: log frames are checksummed, so a torn tail is dropped
+// and the store opens at an earlier consistent state. Each checkpoint syncs the log, then
+// the main file. Syncing every commit instead (synchronous=FULL) measured a median write
+// of about 210 us with stalls of several ms on the development machine's disk, against
+// about 20 us with these settings, and writes happen during play.
+//
+// The log file is never cut back while the store is open (no journal_size_limit): cutting
+// happens on the writer's thread and costs up to a millisecond and a half here. The file
+// is reused from its start after each checkpoint, so it stays at its largest size (about
+// checkpointAfterPages pages in play); SqliteSavedValues::Checkpoint and closing empty it.
+constexpr const char* kConfigureJournal[] = {
+    "PRAGMA synchronous = NORMAL",
+};
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS saved_values (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)";
+// SQLite's own busy timeout sleeps in steps of up to 100 ms. The store's two connections
+// only ever wait for each other for moments (a commit, a checkpoint restarting the log),
+// so they poll finely, for two seconds at least (another game process may hold the file).
+constexpr auto kBusyPoll = std::chrono::microseconds(50);
+constexpr int kBusyAttempts = 40000;
+
+int WaitBriefly(void*, int attemptsSoFar) {
+  if (attemptsSoFar >= kBusyAttempts) return 0;
+  std::this_thread::sleep_for(kBusyPoll);
+  return 1;
+}
+
+struct Problem {
+  StoreFileProblem kind;
+  std::string reason;
+};
+
+StoreFileProblem KindOfError(int rc) {
+  int primary = rc & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ? StoreFileProblem::NotOurStore
+                                                                : StoreFileProblem::Unusable;
+}
+
+std::string ColumnText(sqlite3_stmt* statement, int column) {
+  const unsigned char* text = sqlite3_column_text(statement, column);
+  return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+// Runs sql, calling onRow for each row. Returns a problem when SQLite reports an error.
+std::optional<Problem> Query(sqlite3* connection, const char* sql, const std::string& doing,
+                             const std::function<void(sqlite3_stmt*)>& onRow = {}) {
+  sqlite3_stmt* statement = nullptr;
+  int rc = sqlite3_prepare_v2(connection, sql, -1, &statement, nullptr);
+  while (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    if (onRow) onRow(statement);
+    rc = SQLITE_OK;
+  }
+  sqlite3_finalize(statement);
+  if (rc == SQLITE_DONE || rc == SQLITE_OK) return std::nullopt;
+  return Problem{KindOfError(rc), doing + ": " + sqlite3_errmsg(connection)};
+}
+
+std::string Joined(const std::vector<std::string>& parts) {
+  std::string joined;
+  for (const auto& part : parts) joined += (joined.empty() ? "" : ", ") + part;
+  return joined;
+}
+
+struct Column {
+  std::string name;
+  std::string type;
+  bool primaryKey;
+};
+
+bool IsExpected(const Column& column, size_t index) {
+  if (index == 0) return column.name == "key" && sqlite3_stricmp(column.type.c_str(), "TEXT") == 0 && column.primaryKey;
+  if (index == 1) return column.name == "value" && sqlite3_stricmp(column.type.c_str(), "INTEGER") == 0 && !column.primaryKey;
+  return false;
+}
+
+// Our table must have exactly (key TEXT PRIMARY KEY, value INTEGER).
+std::optional<Problem> CheckColumns(sqlite3* connection) {
+  std::vector<Column> columns;
+  auto problem = Query(connection, "SELECT name, type, pk FROM pragma_table_info('saved_values')",
+                       "cannot read its table's columns", [&](sqlite3_stmt* row) {
+                         columns.push_back({ColumnText(row, 0), ColumnText(row, 1), sqlite3_column_int(row, 2) != 0});
+                       });
+  if (problem) return problem;
+  bool shapeOk = columns.size() == 2;
+  std::vector<std::string> described;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    shapeOk = shapeOk && IsExpected(columns[i], i);
+    described.push_back(columns[i].name + " " + columns[i].type + (columns[i].primaryKey ? " PRIMARY KEY" : ""));
+  }
+  if (shapeOk) return std::nullopt;
+  return Problem{StoreFileProblem::NotOurStore, "its saved_values table has columns (" + Joined(described) +
+                                                    "), expected (key TEXT PRIMARY KEY, value INTEGER)"};
+}
+
+// Reads only: a file that turns out not to be ours is moved aside with its bytes intact.
+std::optional<Problem> CheckExistingContents(sqlite3* connection) {
+  std::vector<std::string> objects;
+  bool hasTable = false;
+  auto problem = Query(connection, "SELECT type, name FROM sqlite_schema WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
+                       "cannot read it as a database", [&](sqlite3_stmt* row) {
+                         std::string type = ColumnText(row, 0);
+                         std::string name = ColumnText(row, 1);
+                         hasTable = hasTable || (type == "table" && sqlite3_stricmp(name.c_str(), kSavedValuesTable) == 0);
+                         objects.push_back(type + " " + name);
+                       });
+  if (problem) return problem;
+  if (objects.empty()) return std::nullopt;  // an empty database: a new store
+  if (!hasTable) {
+    return Problem{StoreFileProblem::NotOurStore, "it is a database without a saved_values table (it holds " +
+                                                      Joined(objects) + ")"};
+  }
+  if ((problem = CheckColumns(connection))) return problem;
+  std::string verdict;
+  problem = Query(connection, "PRAGMA quick_check(1)", "cannot check its integrity",
+                  [&](sqlite3_stmt* row) { verdict = ColumnText(row, 0); });
+  if (problem) return problem;
+  if (verdict == "ok") return std::nullopt;
+  return Problem{StoreFileProblem::NotOurStore, "it fails SQLite's integrity check: " + verdict};
+}
+
+std::optional<Problem> SetUp(sqlite3* connection) {
+  std::string journalMode;
+  auto problem = Query(connection, "PRAGMA journal_mode = WAL", "cannot switch it to write-ahead logging",
+                       [&](sqlite3_stmt* row) { journalMode = ColumnText(row, 0); });
+  if (problem) return problem;
+  if (journalMode != "wal") {
+    return Problem{StoreFileProblem::Unusable, "cannot switch it to write-ahead logging (journal mode stays '" +
+                                                   journalMode + "')"};
+  }
+  for (const char* pragma : kConfigureJournal) {
+    if ((problem = Query(connection, pragma, std::string("cannot set ") + pragma))) return problem;
+  }
+  return Query(connection, kCreateTable, "cannot create the saved_values table");
+}
+
+// Which of a file's -wal and -shm companions exist, so that the empty ones SQLite creates
+// while reading a file that turns out not to be ours can go again.
+class CompanionFiles {
+ public:
+  explicit CompanionFiles(const std::string& path) : wal(path + "-wal"), shm(path + "-shm") {
+    walExisted = Exists(wal);
+    shmExisted = Exists(shm);
+  }
+  void RemoveThoseCreatedSince() const {
+    std::error_code ignored;
+    if (!walExisted) std::filesystem::remove(wal, ignored);
+    if (!shmExisted) std::filesystem::remove(shm, ignored);
+  }
+
+ private:
+  static bool Exists(const std::string& name) {
+    std::error_code ignored;
+    return std::filesystem::exists(std::filesystem::symlink_status(name, ignored));
+  }
+  std::string wal;
+  std::string shm;
+  bool walExisted = false;
+  bool shmExisted = false;
+};
+
+StoreFileOpening Failed(sqlite3* connection, Problem problem) {
+  sqlite3_close(connection);
+  return {nullptr, problem.kind, std::move(problem.reason)};
+}
+
+StoreFileOpening OpenConnection(const std::string& path, int flags) {
+  sqlite3* connection = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &connection, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string reason = std::string("cannot open it: ") + (connection ? sqlite3_errmsg(connection) : sqlite3_errstr(rc));
+    return Failed(connection, {KindOfError(rc), reason});
+  }
+  sqlite3_extended_result_codes(connection, 1);
+  sqlite3_busy_handler(connection, WaitBriefly, nullptr);
+  if (sqlite3_db_readonly(connection, "main") == 1) {
+    return Failed(connection, {StoreFileProblem::Unusable, "the file is read-only"});
+  }
+  return {connection, StoreFileProblem::None, {}};
+}
+
+}  // namespace
+
+StoreFileOpening OpenStoreFile(const std::string& path) {
+  CompanionFiles before(path);
+  StoreFileOpening opening = OpenConnection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  if (!opening.connection) return opening;
+  // Closing the last connection would fold a -wal lying beside the file into it and delete
+  // the log: not until the file has proved to be ours.
+  sqlite3_db_config(opening.connection, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  if (auto problem = CheckExistingContents(opening.connection)) {
+    StoreFileOpening failed = Failed(opening.connection, *problem);
+    before.RemoveThoseCreatedSince();
+    return failed;
+  }
+  sqlite3_db_config(opening.connection, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+  if (auto problem = SetUp(opening.connection)) return Failed(opening.connection, *problem);
+  return opening;
+}
+
+StoreFileOpening OpenCheckpointConnection(const std::string& path) {
+  StoreFileOpening opening = OpenConnection(path, SQLITE_OPEN_READWRITE);
+  if (!opening.connection) return opening;
+  sqlite3_wal_autocheckpoint(opening.connection, 0);
+  // A connection attaches to the log only when it first reads; until then a checkpoint on
+  // it does nothing and reports success.
+  std::string journalMode;
+  auto problem = Query(opening.connection, "PRAGMA journal_mode", "cannot read it",
+                       [&](sqlite3_stmt* row) { journalMode = ColumnText(row, 0); });
+  if (!problem) problem = Query(opening.connection, "SELECT count(*) FROM sqlite_schema", "cannot read it");
+  if (!problem && journalMode != "wal") problem = Problem{StoreFileProblem::Unusable, "it is not in WAL mode"};
+  if (problem) return Failed(opening.connection, *problem);
+  return opening;
+}

@@ -1,0 +1,538 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/log.h"
+#include "platform/memory_saved_values.h"
+#include "platform/saved_values.h"
+#include "platform/storage/save_file_aside.h"
+#include "platform/storage/sqlite_saved_values.h"
+#include "platform/storage/sqlite_store_file.h"
+#include "platform/storage/wal_checkpointer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+
+// A fresh directory under the system's temporary directory, removed with its contents.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "popwave-saved-XXXXXX").string();
+    path = mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  fs::path path;
+};
+
+struct LogLine {
+  LogLevel level;
+  std::string text;
+};
+
+// Collects log lines while alive and puts the previous sink back afterwards.
+class LogCapture {
+ public:
+  LogCapture() : previous(Log::SetSink([this](LogLevel level, std::string_view text) {
+                   lines.push_back({level, std::string(text)});
+                 })) {}
+  ~LogCapture() { Log::SetSink(std::move(previous)); }
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  std::vector<LogLine> lines;
+
+ private:
+  Log::Sink previous;
+};
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Runs SQL on a plain SQLite connection, outside the store; returns rows as "a|b" strings.
+std::vector<std::string> RawQuery(const fs::path& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  std::vector<std::string> rows;
+  int rc = sqlite3_open(path.c_str(), &db);
+  const char* tail = sql.c_str();
+  while (rc == SQLITE_OK && *tail) {
+    sqlite3_stmt* statement = nullptr;
+    rc = sqlite3_prepare_v2(db, tail, -1, &statement, &tail);
+    if (rc != SQLITE_OK || !statement) break;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+      std::string row;
+      for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        size_t size = static_cast<size_t>(sqlite3_column_bytes(statement, column));
+        row += (column ? "|" : "") + (text ? std::string(text, size) : std::string("NULL"));
+      }
+      rows.push_back(row);
+    }
+    sqlite3_finalize(statement);
+    rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+  }
+  EXPECT_EQ(rc, SQLITE_OK) << sqlite3_errmsg(db) << " in: " << sql;
+  sqlite3_close(db);
+  return rows;
+}
+
+// Files in dir whose name starts with prefix, sorted.
+std::vector<fs::path> FilesStartingWith(const fs::path& dir, const std::string& prefix) {
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().filename().string().rfind(prefix, 0) == 0) found.push_back(entry.path());
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// Keys the game could never produce from SQL text it pasted together: quotes, statement
+// separators, LIKE wildcards, case and space variants, text outside ASCII.
+const std::vector<std::string> kAwkwardKeys = {
+    "cash", "Cash", "cash ", " cash", "", "t1", "t10", "it's", "say \"hi\"", "a;b", "%", "_", "c_sh",
+    "x'); DELETE FROM saved_values; --", "' OR '1'='1", "ключ", "\xF0\x9F\x8E\x88 wave", "tab\there", "line\nbreak",
+};
+
+// ---------------------------------------------------------------------------------------
+// The behaviour every store shares, run against the in-memory store and the file store.
+
+struct StoreKind {
+  const char* name;
+  std::function<std::unique_ptr<SavedValues>(const fs::path& dir)> open;
+};
+
+class SavedValuesBehaviour : public ::testing::TestWithParam<StoreKind> {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(dir.path.empty());
+    store = GetParam().open(dir.path);
+  }
+  void TearDown() override {
+    store.reset();
+    EXPECT_TRUE(log.lines.empty()) << "unexpected log line: " << log.lines.front().text;
+  }
+
+  TempDir dir;
+  LogCapture log;
+  std::unique_ptr<SavedValues> store;
+};
+
+TEST_P(SavedValuesBehaviour, AbsentKeysReadAsTheirDefault) {
+  store->SetInt("bestWave", 9);
+  for (int32_t defaultValue : {0, 1, 100, -1, kMin, kMax}) {
+    EXPECT_EQ(store->GetInt("cash", defaultValue), defaultValue);
+  }
+}
+
+TEST_P(SavedValuesBehaviour, EveryInt32ReadsBackExactlyAndOverwrites) {
+  for (int32_t value : {0, 1, -1, 2, 100, -100, 123456789, kMax, kMin, kMin + 1, kMax - 1}) {
+    store->SetInt("cash", value);
+    EXPECT_EQ(store->GetInt("cash", 7), value);
+  }
+  store->SetInt("st", 3);
+  store->SetInt("cash", 250);
+  EXPECT_EQ(store->GetInt("cash", 7), 250);
+  EXPECT_EQ(store->GetInt("st", 7), 3);
+}
+
+TEST_P(SavedValuesBehaviour, DeleteAllLeavesEveryKeyAtItsDefaultAndTheStoreUsable) {
+  for (const char* key : {"cash", "bestWave", "t0", "tutwatch"}) store->SetInt(key, 5);
+  store->DeleteAll();
+  for (const char* key : {"cash", "bestWave", "t0", "tutwatch"}) EXPECT_EQ(store->GetInt(key, -3), -3) << key;
+  store->DeleteAll();  // on an empty store too
+  store->SetInt("cash", 120);
+  EXPECT_EQ(store->GetInt("cash", 100), 120);
+}
+
+TEST_P(SavedValuesBehaviour, KeysAreTakenLiterally) {
+  store->SetInt("cash", 42);
+  // Pasted into SQL, this key would match every row.
+  EXPECT_EQ(store->GetInt("' OR '1'='1", -5), -5);
+  EXPECT_EQ(store->GetInt("c_sh", -5), -5);
+  for (size_t i = 0; i < kAwkwardKeys.size(); ++i) store->SetInt(kAwkwardKeys[i], static_cast<int32_t>(i) * 10 - 7);
+  for (size_t i = 0; i < kAwkwardKeys.size(); ++i) {
+    EXPECT_EQ(store->GetInt(kAwkwardKeys[i], kMin), static_cast<int32_t>(i) * 10 - 7) << "key: " << kAwkwardKeys[i];
+  }
+  // An empty view without storage is the empty key too.
+  store->SetInt(std::string_view(), 55);
+  EXPECT_EQ(store->GetInt("", 0), 55);
+  EXPECT_EQ(store->GetInt(std::string_view(), 0), 55);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, SavedValuesBehaviour,
+    ::testing::Values(StoreKind{"Memory", [](const fs::path&) { return std::make_unique<MemorySavedValues>(); }},
+                      StoreKind{"Sqlite", [](const fs::path& dir) { return SqliteSavedValues::Open((dir / "save.db").string()); }}),
+    [](const ::testing::TestParamInfo<StoreKind>& param) { return param.param.name; });
+
+// ---------------------------------------------------------------------------------------
+// The file store.
+
+class SqliteSavedValuesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(dir.path.empty()); }
+  std::unique_ptr<SavedValues> Open(SqliteSavedValuesOptions options = {}) {
+    return SqliteSavedValues::Open(path.string(), options);
+  }
+
+  TempDir dir;
+  fs::path path = dir.path / "save.db";
+};
+
+TEST_F(SqliteSavedValuesTest, ValuesAndDeletionSurviveReopening) {
+  LogCapture log;
+  auto store = Open();
+  for (size_t i = 0; i < kAwkwardKeys.size(); ++i) store->SetInt(kAwkwardKeys[i], kMin + static_cast<int32_t>(i));
+  store.reset();
+  store = Open();
+  for (size_t i = 0; i < kAwkwardKeys.size(); ++i) {
+    EXPECT_EQ(store->GetInt(kAwkwardKeys[i], 0), kMin + static_cast<int32_t>(i)) << "key: " << kAwkwardKeys[i];
+  }
+  store->DeleteAll();
+  store->SetInt("cash", 90);
+  store.reset();
+  store = Open();
+  EXPECT_EQ(store->GetInt("t1", -1), -1);
+  EXPECT_EQ(store->GetInt("cash", -1), 90);
+  EXPECT_TRUE(log.lines.empty());
+}
+
+TEST_F(SqliteSavedValuesTest, TheFileHoldsEachKeyAsItsExactText) {
+  auto store = Open();
+  for (size_t i = 0; i < kAwkwardKeys.size(); ++i) store->SetInt(kAwkwardKeys[i], static_cast<int32_t>(i));
+  store.reset();
+  std::vector<std::string> expected;
+  for (size_t i = 0; i < kAwkwardKeys.size(); ++i) expected.push_back(kAwkwardKeys[i] + "|" + std::to_string(i));
+  std::sort(expected.begin(), expected.end());
+  auto rows = RawQuery(path, "SELECT key, value FROM saved_values");
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, expected);
+}
+
+TEST_F(SqliteSavedValuesTest, ClosingFoldsTheLogIntoTheMainFile) {
+  auto store = Open();
+  for (int i = 0; i < 200; ++i) store->SetInt("cash", i);
+  store.reset();
+  EXPECT_FALSE(fs::exists(path.string() + "-wal"));
+  // The main file alone, without any log beside it, holds the last value.
+  fs::path copy = dir.path / "copy.db";
+  fs::copy_file(path, copy);
+  EXPECT_EQ(RawQuery(copy, "SELECT value FROM saved_values WHERE key = 'cash'"), std::vector<std::string>{"199"});
+}
+
+TEST_F(SqliteSavedValuesTest, CheckpointEmptiesTheLogWhileTheStoreStaysOpen) {
+  auto store = Open();
+  for (int i = 0; i < 200; ++i) store->SetInt("t" + std::to_string(i % 20), i);
+  EXPECT_GT(fs::file_size(path.string() + "-wal"), 0u);
+  store->Checkpoint();
+  EXPECT_EQ(fs::file_size(path.string() + "-wal"), 0u);
+  fs::path copy = dir.path / "copy.db";
+  fs::copy_file(path, copy);
+  EXPECT_EQ(RawQuery(copy, "SELECT count(*), sum(value) FROM saved_values"), std::vector<std::string>{"20|3790"});
+  store->SetInt("cash", 5);
+  EXPECT_EQ(store->GetInt("cash", 0), 5);
+}
+
+TEST_F(SqliteSavedValuesTest, WritesRacingBackgroundCheckpointsAreAllKept) {
+  // Tiny thresholds: the checkpointer runs passive and restarting checkpoints all along.
+  auto store = Open({.checkpointAfterPages = 4, .restartAfterPages = 32});
+  std::map<std::string, int32_t> expected;
+  constexpr int kWrites = 3000;
+  for (int i = 0; i < kWrites; ++i) {
+    std::string key = "k" + std::to_string(i % 97);
+    store->SetInt(key, i);
+    expected[key] = i;
+    ASSERT_EQ(store->GetInt(key, -1), i);
+  }
+  store.reset();
+  EXPECT_EQ(RawQuery(path, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+  store = Open();
+  for (const auto& [key, value] : expected) EXPECT_EQ(store->GetInt(key, -1), value) << key;
+}
+
+TEST(SqliteSavedValuesCheckpointer, ARequestedCheckpointFoldsTheLogIntoTheMainFile) {
+  TempDir dir;
+  const std::string path = (dir.path / "save.db").string();
+  // A store whose own checkpointer is never asked: its writes stay in the log.
+  auto store = SqliteSavedValues::Open(path, {.checkpointAfterPages = 1 << 30, .restartAfterPages = 1 << 30});
+  for (int i = 0; i < 50; ++i) store->SetInt("k" + std::to_string(i), i);
+  auto mainFileAlone = [&] {
+    fs::path copy = dir.path / "copy.db";
+    fs::remove(copy);
+    fs::copy_file(path, copy);
+    return RawQuery(copy, "SELECT count(*) FROM sqlite_schema WHERE name = 'saved_values'").front() == "1"
+               ? RawQuery(copy, "SELECT count(*), sum(value) FROM saved_values").front()
+               : "no table";
+  };
+  ASSERT_NE(mainFileAlone(), "50|1225");
+
+  StoreFileOpening second = OpenCheckpointConnection(path);
+  ASSERT_NE(second.connection, nullptr) << second.reason;
+  {
+    WalCheckpointer checkpointer(second.connection, 10, 1000);
+    checkpointer.OnCommit(9);   // below the threshold: nothing to do
+    checkpointer.OnCommit(60);  // destroying it runs the checkpoint asked for
+  }
+  EXPECT_EQ(mainFileAlone(), "50|1225");
+  EXPECT_EQ(store->GetInt("k49", -1), 49);
+}
+
+// ---------------------------------------------------------------------------------------
+// Files that are not our store.
+
+struct BadFile {
+  const char* what;
+  std::function<std::string(const fs::path& scratch)> bytes;
+};
+
+// The bytes of a SQLite database built by sql in a scratch file.
+std::string DatabaseBytes(const fs::path& scratch, const std::string& sql) {
+  fs::path file = scratch / "built.db";
+  RawQuery(file, sql);
+  std::string bytes = ReadBytes(file);
+  fs::remove(file);
+  return bytes;
+}
+
+std::string CorruptedStoreBytes(const fs::path& scratch) {
+  fs::path file = scratch / "store.db";
+  auto store = SqliteSavedValues::Open(file.string());
+  for (int i = 0; i < 300; ++i) store->SetInt("key" + std::to_string(i), i);
+  store.reset();
+  std::string bytes = ReadBytes(file);
+  // Past the first page (the schema) lie the table's pages.
+  for (size_t i = 4096; i < bytes.size(); i += 7) bytes[i] = static_cast<char>(0xA5);
+  fs::remove(file);
+  return bytes;
+}
+
+const std::vector<BadFile> kBadFiles = {
+    {"text", [](const fs::path&) { return std::string(5000, 'x') + "not a database\n"; }},
+    {"binary garbage",
+     [](const fs::path&) {
+       std::string bytes(8192, '\0');
+       for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 131 + 17) % 251);
+       return bytes;
+     }},
+    {"a SQLite header then garbage",
+     [](const fs::path&) { return std::string("SQLite format 3\0", 16) + std::string(4080, '\x7f'); }},
+    {"another program's database",
+     [](const fs::path& scratch) {
+       return DatabaseBytes(scratch, "CREATE TABLE players (name TEXT, score INTEGER); INSERT INTO players VALUES ('ann', 3);");
+     }},
+    {"our table name with a text value column",
+     [](const fs::path& scratch) {
+       return DatabaseBytes(scratch, "CREATE TABLE saved_values (key TEXT PRIMARY KEY, value TEXT); "
+                                     "INSERT INTO saved_values VALUES ('cash', 'lots');");
+     }},
+    {"our table name without a primary key",
+     [](const fs::path& scratch) {
+       return DatabaseBytes(scratch, "CREATE TABLE saved_values (key TEXT, value INTEGER); "
+                                     "INSERT INTO saved_values VALUES ('cash', 500);");
+     }},
+    {"our store with damaged pages", CorruptedStoreBytes},
+};
+
+TEST_F(SqliteSavedValuesTest, AFileThatIsNotOurStoreIsMovedAsideAndAFreshStoreStarts) {
+  for (const BadFile& bad : kBadFiles) {
+    SCOPED_TRACE(bad.what);
+    TempDir scratch;
+    const std::string original = bad.bytes(scratch.path);
+    WriteBytes(path, original);
+    LogCapture log;
+
+    auto store = Open();
+
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].level, LogLevel::Warning);
+    auto aside = FilesStartingWith(dir.path, "save.db.corrupt-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_NE(log.lines[0].text.find("'" + path.string() + "'"), std::string::npos) << log.lines[0].text;
+    EXPECT_NE(log.lines[0].text.find("'" + aside[0].string() + "'"), std::string::npos) << log.lines[0].text;
+    EXPECT_EQ(ReadBytes(aside[0]), original);
+    EXPECT_EQ(store->GetInt("cash", 100), 100);
+    store->SetInt("cash", 130);
+    store.reset();
+    EXPECT_EQ(Open()->GetInt("cash", 100), 130);
+    EXPECT_EQ(log.lines.size(), 1u);
+    fs::remove(aside[0]);
+    fs::remove(path);
+  }
+}
+
+TEST_F(SqliteSavedValuesTest, TheLogBesideABadFileMovesWithIt) {
+  const std::string garbage(4096, 'g');
+  const std::string log = "a log that belongs to the bad file";
+  WriteBytes(path, garbage);
+  WriteBytes(path.string() + "-wal", log);
+  LogCapture lines;
+  auto store = Open();
+  auto aside = FilesStartingWith(dir.path, "save.db.corrupt-");
+  ASSERT_EQ(aside.size(), 2u);  // the file and its -wal
+  EXPECT_EQ(ReadBytes(aside[0]), garbage);
+  EXPECT_EQ(aside[1].string(), aside[0].string() + "-wal");
+  EXPECT_EQ(ReadBytes(aside[1]), log);
+  store->SetInt("cash", 1);
+  EXPECT_EQ(store->GetInt("cash", 0), 1);
+  EXPECT_EQ(lines.lines.size(), 1u);
+}
+
+TEST_F(SqliteSavedValuesTest, EachBadFileGetsItsOwnAsideName) {
+  LogCapture log;
+  for (const char* bytes : {"first bad file", "second bad file", "third bad file"}) {
+    WriteBytes(path, bytes);
+    Open().reset();
+    fs::remove(path);
+  }
+  std::vector<std::string> kept;
+  for (const auto& file : FilesStartingWith(dir.path, "save.db.corrupt-")) kept.push_back(ReadBytes(file));
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, (std::vector<std::string>{"first bad file", "second bad file", "third bad file"}));
+}
+
+TEST(SqliteSavedValuesAsideName, SkipsNamesTakenByAFileOrItsCompanions) {
+  TempDir dir;
+  const std::string path = (dir.path / "save.db").string();
+  const std::string base = path + ".corrupt-20261222-211500";
+  EXPECT_EQ(FreeAsidePath(path, "20261222-211500"), base);
+  WriteBytes(base, "taken");
+  WriteBytes(base + "-2-wal", "a log left by an earlier move");
+  EXPECT_EQ(FreeAsidePath(path, "20261222-211500"), base + "-3");
+}
+
+// ---------------------------------------------------------------------------------------
+// Places where no store can be kept.
+
+TEST_F(SqliteSavedValuesTest, AnUnusableLocationFallsBackToMemoryWithOneError) {
+  struct Case {
+    const char* what;
+    fs::path savePath;
+    std::function<void()> prepare;
+  };
+  const fs::path regularFile = dir.path / "file";
+  const fs::path directory = dir.path / "save.db";
+  const std::vector<Case> cases = {
+      {"parent is a regular file", regularFile / "popwave" / "save.db", [&] { WriteBytes(regularFile, "data"); }},
+      {"path is a directory", directory,
+       [&] {
+         fs::create_directory(directory);
+         WriteBytes(directory / "inside", "kept");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.prepare();
+    LogCapture log;
+    auto store = SqliteSavedValues::Open(c.savePath.string());
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].level, LogLevel::Error);
+    EXPECT_NE(log.lines[0].text.find(c.savePath.string()), std::string::npos) << log.lines[0].text;
+    EXPECT_NE(log.lines[0].text.find("progress will not be saved"), std::string::npos) << log.lines[0].text;
+    store->SetInt("cash", 3);
+    EXPECT_EQ(store->GetInt("cash", 100), 3);
+    store->DeleteAll();
+    EXPECT_EQ(store->GetInt("cash", 100), 100);
+  }
+  EXPECT_EQ(ReadBytes(regularFile), "data");
+  EXPECT_EQ(ReadBytes(directory / "inside"), "kept");
+  EXPECT_TRUE(FilesStartingWith(dir.path, "save.db.").empty());
+}
+
+// ---------------------------------------------------------------------------------------
+// Where the save file lives.
+
+// Sets (or, with nullopt, unsets) an environment variable for the life of the object.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* variable, std::optional<std::string> value) : name(variable) {
+    if (const char* old = std::getenv(name)) previous = old;
+    if (value) {
+      setenv(name, value->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (previous) {
+      setenv(name, previous->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name;
+  std::optional<std::string> previous;
+};
+
+TEST(SqliteSavedValuesDefaultPath, FollowsXdgDataHomeThenHome) {
+  struct Case {
+    std::optional<std::string> dataHome;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"/data/home", "/data/home/popwave/save.db"},
+      {std::nullopt, "/home/player/.local/share/popwave/save.db"},
+      {"", "/home/player/.local/share/popwave/save.db"},
+      {"relative/dir", "/home/player/.local/share/popwave/save.db"},
+  };
+  ScopedEnv home("HOME", "/home/player");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dataHome.value_or("(unset)"));
+    ScopedEnv dataHome("XDG_DATA_HOME", c.dataHome);
+    EXPECT_EQ(SqliteSavedValues::DefaultPath(), c.expected);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// The current store.
+
+TEST(SavedValuesCurrent, InstallSwapsTheCurrentStoreAndNeverLeavesNone) {
+  auto mine = std::make_unique<MemorySavedValues>();
+  SavedValues* installed = mine.get();
+  auto previous = SavedValues::Install(std::move(mine));
+  ASSERT_NE(previous, nullptr);
+  EXPECT_EQ(&SavedValues::Current(), installed);
+  SavedValues::Current().SetInt("cash", 7);
+  EXPECT_EQ(installed->GetInt("cash", 0), 7);
+
+  auto back = SavedValues::Install(nullptr);
+  EXPECT_EQ(back.get(), installed);
+  EXPECT_EQ(SavedValues::Current().GetInt("cash", 100), 100);  // a fresh in-memory stand-in
+  SavedValues::Current().SetInt("cash", 8);
+  EXPECT_EQ(SavedValues::Current().GetInt("cash", 100), 8);
+
+  SavedValues::Install(std::move(previous));
+}
+
+}  // namespace
