@@ -19,6 +19,11 @@ class Game : public Behaviour {
   // One value per upgrade record, in table order; empty until the menu fills it.
   static inline std::vector<float> upgradeValues;
 
+  // The value of an upgrade slot, or 0 while the array has no such slot.
+  static float UpgradeValue(int slot) {
+    return slot >= 0 && static_cast<size_t>(slot) < upgradeValues.size() ? upgradeValues[static_cast<size_t>(slot)] : 0.0f;
+  }
+
   static int32_t cash() { return SavedProgress::Cash(); }
   static void SetCash(int32_t value) { SavedProgress::SetCash(value); }
   static int32_t bestWave() { return SavedProgress::BestWave(); }

@@ -1,6 +1,12 @@
 #pragma once
 // The game's scene list: builders for every scene by index, registered with the engine.
 
-class Engine;
+#include <memory>
 
-void RegisterScenes(Engine& engine);
+class Engine;
+struct GameContent;
+
+// Scene 1 is the play scene. content must be loaded (and so checked) before the window opens.
+void RegisterScenes(Engine& engine, std::shared_ptr<const GameContent> content);
+
+inline constexpr int kPlaySceneIndex = 1;

@@ -1,0 +1,331 @@
+#include "platform/physics/physics_world.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/collider2d.h"
+#include "platform/object.h"
+#include "platform/physics/layer_table.h"
+#include "platform/physics/shape_spec.h"
+#include "platform/rigidbody2d.h"
+
+namespace physics {
+
+namespace {
+
+constexpr int kVelocityIterations = 8;
+constexpr int kPositionIterations = 3;
+constexpr float kRadiansToDegrees = 180.0f / 3.14159265358979323846f;
+constexpr float kMinMass = 1e-4f;
+
+b2BodyType ToBox2D(BodyType type) {
+  switch (type) {
+    case BodyType::Kinematic: return b2_kinematicBody;
+    case BodyType::Static: return b2_staticBody;
+    case BodyType::Dynamic: break;
+  }
+  return b2_dynamicBody;
+}
+
+AppliedSettings WantedSettings(const Rigidbody2D& rb) {
+  return {rb.bodyType, rb.mass, rb.drag, rb.angularDrag, rb.gravityScale, rb.freezeRotation};
+}
+
+void MarkMassDirty(BodyLink& link, std::vector<BodyLink*>& dirty) {
+  if (link.massDirty || !link.rigidbody) return;
+  link.massDirty = true;
+  dirty.push_back(&link);
+}
+
+}  // namespace
+
+PhysicsWorld::PhysicsWorld() : world_(b2Vec2(0, 0)), layerGeneration_(LayerTable::Generation()) {
+  world_.SetContactFilter(&filter_);
+}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::EnsureUnlocked() const {
+  if (world_.IsLocked()) throw std::logic_error("physics bodies cannot change inside a physics step");
+}
+
+// --- Registration ---
+
+BodyLink& PhysicsWorld::NewBodyLink(Object& object, Rigidbody2D* rigidbody) {
+  auto link = std::make_unique<BodyLink>();
+  link->object = &object;
+  link->rigidbody = rigidbody;
+  bodies_.push_back(std::move(link));
+  return *bodies_.back();
+}
+
+BodyLink* PhysicsWorld::AddRigidbody(Rigidbody2D& rigidbody) {
+  BodyLink& link = NewBodyLink(rigidbody.object(), &rigidbody);
+  link.enabled = false;  // until OnEnable
+  return &link;
+}
+
+void PhysicsWorld::RemoveRigidbody(BodyLink* link) {
+  EnsureUnlocked();
+  DestroyBody(*link);
+}
+
+void PhysicsWorld::SetBodyEnabled(BodyLink& link, bool enabled) {
+  link.enabled = enabled;
+  if (!link.body || link.body->IsEnabled() == enabled) return;
+  EnsureUnlocked();
+  link.body->SetEnabled(enabled);
+}
+
+FixtureLink* PhysicsWorld::AddCollider(Collider2D& collider) {
+  auto link = std::make_unique<FixtureLink>();
+  link->collider = &collider;
+  link->serial = collider.serial();
+  if (dynamic_cast<CircleCollider2D*>(&collider))
+    link->kind = ShapeKind::Circle;
+  else if (dynamic_cast<BoxCollider2D*>(&collider))
+    link->kind = ShapeKind::Box;
+  else
+    throw std::logic_error("a collider must be a CircleCollider2D or a BoxCollider2D");
+  FixtureLink* raw = link.get();
+  // Colliders are mostly enabled in creation order, so this is mostly an append.
+  auto at = std::upper_bound(colliders_.begin(), colliders_.end(), raw->serial,
+                             [](uint64_t serial, const auto& other) { return serial < other->serial; });
+  colliders_.insert(at, std::move(link));
+  return raw;
+}
+
+void PhysicsWorld::RemoveCollider(FixtureLink* link) {
+  EnsureUnlocked();
+  Unbind(*link);
+  link->collider = nullptr;
+  link->removed = true;
+  ++deadColliders_;
+}
+
+void PhysicsWorld::DestroyBody(BodyLink& link) {
+  if (link.removed) return;
+  for (FixtureLink* f : link.fixtures) {
+    f->fixture = nullptr;  // destroyed with the body
+    f->body = nullptr;
+    f->ownsBody = false;
+    f->bound = false;
+  }
+  link.fixtures.clear();
+  if (link.body) world_.DestroyBody(link.body);
+  link.body = nullptr;
+  link.removed = true;
+  ++deadBodies_;
+}
+
+void PhysicsWorld::Compact() {
+  if (deadBodies_ > 16 && deadBodies_ * 4 > bodies_.size()) {
+    std::erase_if(bodies_, [](const auto& l) { return l->removed; });
+    deadBodies_ = 0;
+  }
+  if (deadColliders_ > 16 && deadColliders_ * 4 > colliders_.size()) {
+    std::erase_if(colliders_, [](const auto& l) { return l->removed; });
+    deadColliders_ = 0;
+  }
+}
+
+// --- Bodies ---
+
+void PhysicsWorld::CreateBody(BodyLink& link) {
+  const Object& object = *link.object;
+  const Vec3 position = object.Position();
+  const float degrees = object.WorldRotationZ();
+  b2BodyDef def;
+  def.position.Set(position.x, position.y);
+  def.angle = degrees * kDegreesToRadians;
+  def.enabled = link.enabled;
+  def.userData.pointer = reinterpret_cast<uintptr_t>(&link);
+  if (const Rigidbody2D* rb = link.rigidbody) {
+    link.applied = WantedSettings(*rb);
+    def.type = ToBox2D(rb->bodyType);
+    def.linearDamping = std::max(0.0f, rb->drag);
+    def.angularDamping = std::max(0.0f, rb->angularDrag);
+    def.gravityScale = rb->gravityScale;
+    def.fixedRotation = rb->freezeRotation;
+    if (def.type != b2_staticBody) {
+      def.linearVelocity.Set(rb->pendingVelocity_.x, rb->pendingVelocity_.y);
+      if (!rb->freezeRotation) def.angularVelocity = rb->pendingAngularVelocity_ * kDegreesToRadians;
+    }
+  }
+  link.body = world_.CreateBody(&def);
+  link.writtenPosition = position.xy();
+  link.writtenRotationDegrees = degrees;
+  MarkMassDirty(link, massDirty_);
+}
+
+void PhysicsWorld::SyncSettings(BodyLink& link) {
+  const Rigidbody2D& rb = *link.rigidbody;
+  b2Body& body = *link.body;
+  const AppliedSettings wanted = WantedSettings(rb);
+  AppliedSettings& applied = link.applied;
+  if (wanted == applied) return;
+  if (wanted.type != applied.type) body.SetType(ToBox2D(wanted.type));
+  if (wanted.freezeRotation != applied.freezeRotation) body.SetFixedRotation(wanted.freezeRotation);
+  if (wanted.drag != applied.drag) body.SetLinearDamping(std::max(0.0f, wanted.drag));
+  if (wanted.angularDrag != applied.angularDrag) body.SetAngularDamping(std::max(0.0f, wanted.angularDrag));
+  if (wanted.gravityScale != applied.gravityScale) body.SetGravityScale(wanted.gravityScale);
+  // Changing the type or the fixed rotation resets Box2D's mass data.
+  if (wanted.type != applied.type || wanted.freezeRotation != applied.freezeRotation || wanted.mass != applied.mass)
+    MarkMassDirty(link, massDirty_);
+  applied = wanted;
+}
+
+void PhysicsWorld::SyncTransform(BodyLink& link) {
+  const Object& object = *link.object;
+  const Vec3 position = object.Position();
+  const float degrees = object.WorldRotationZ();
+  if (position.x == link.writtenPosition.x && position.y == link.writtenPosition.y &&
+      degrees == link.writtenRotationDegrees)
+    return;
+  // Game code moved the object: the body jumps there.
+  link.body->SetTransform(b2Vec2(position.x, position.y), degrees * kDegreesToRadians);
+  link.body->SetAwake(true);
+  link.writtenPosition = position.xy();
+  link.writtenRotationDegrees = degrees;
+}
+
+void PhysicsWorld::ApplyMass(BodyLink& link) {
+  link.massDirty = false;
+  if (link.removed || !link.body) return;
+  b2Body& body = *link.body;
+  body.ResetMassData();  // unit density: mass = area
+  if (body.GetType() != b2_dynamicBody) return;
+  b2MassData data;
+  body.GetMassData(&data);
+  const float mass = std::max(kMinMass, link.rigidbody->mass);
+  const bool hasShapes = body.GetFixtureList() != nullptr && data.mass > 0;
+  data.I = hasShapes ? data.I * (mass / data.mass) : 0;
+  data.mass = mass;
+  body.SetMassData(&data);
+}
+
+// --- Colliders ---
+
+void PhysicsWorld::UnbindSubtree(Object& object) {
+  for (Collider2D* c : object.GetBehavioursInChildren<Collider2D>(true))
+    if (c->link_) c->link_->bound = false;
+}
+
+void PhysicsWorld::Bind(FixtureLink& link) {
+  Unbind(link);
+  Rigidbody2D* rb = link.collider->attachedRigidbody();
+  BodyLink* target = rb && rb->link_ && !rb->link_->removed ? rb->link_ : nullptr;
+  if (!target) {
+    target = &NewBodyLink(link.collider->object(), nullptr);
+    link.ownsBody = true;
+  }
+  if (!target->body) CreateBody(*target);
+  target->fixtures.push_back(&link);
+  link.body = target;
+  link.bound = true;
+  link.layer = link.collider->object().layer();
+  BuildFixture(link, ComputeSpec(link));
+}
+
+void PhysicsWorld::Unbind(FixtureLink& link) {
+  if (BodyLink* body = link.body) {
+    if (link.fixture) {
+      body->body->DestroyFixture(link.fixture);
+      MarkMassDirty(*body, massDirty_);
+    }
+    std::erase(body->fixtures, &link);
+    if (link.ownsBody) DestroyBody(*body);
+  }
+  link.body = nullptr;
+  link.fixture = nullptr;
+  link.ownsBody = false;
+  link.bound = false;
+}
+
+void PhysicsWorld::SyncShape(FixtureLink& link) {
+  const int layer = link.collider->object().layer();
+  if (layer != link.layer) {
+    link.layer = layer;
+    Refilter(link);
+  }
+  const ShapeSpec spec = ComputeSpec(link);
+  if (spec != link.built) BuildFixture(link, spec);
+}
+
+void PhysicsWorld::Refilter(FixtureLink& link) {
+  if (!link.fixture) return;
+  link.fixture->Refilter();
+  // A sleeping body would never update a contact found now.
+  link.fixture->GetBody()->SetAwake(true);
+}
+
+void PhysicsWorld::BuildFixture(FixtureLink& link, const ShapeSpec& spec) {
+  b2Body& body = *link.body->body;
+  if (link.fixture) body.DestroyFixture(link.fixture);
+  link.fixture = nullptr;
+  link.built = spec;
+  MarkMassDirty(*link.body, massDirty_);
+  if (!IsDegenerate(spec, link.kind)) link.fixture = CreateFixture(body, link, spec);
+}
+
+// --- The step ---
+
+void PhysicsWorld::Prepare(Vec2 gravity) {
+  EnsureUnlocked();
+  if (!(gravity == gravity_)) {
+    gravity_ = gravity;
+    world_.SetGravity(b2Vec2(gravity.x, gravity.y));
+  }
+  for (size_t i = 0; i < bodies_.size(); ++i) {
+    BodyLink& link = *bodies_[i];
+    if (link.removed) continue;
+    if (!link.body) {
+      CreateBody(link);
+      // Colliders below a new rigidbody move onto its body.
+      UnbindSubtree(*link.object);
+      continue;
+    }
+    if (link.rigidbody) SyncSettings(link);
+    SyncTransform(link);
+  }
+  const bool refilter = layerGeneration_ != LayerTable::Generation();
+  layerGeneration_ = LayerTable::Generation();
+  for (size_t i = 0; i < colliders_.size(); ++i) {
+    FixtureLink& link = *colliders_[i];
+    if (link.removed) continue;
+    if (!link.bound) {
+      Bind(link);
+      continue;
+    }
+    SyncShape(link);
+    if (refilter) Refilter(link);
+  }
+  for (BodyLink* link : massDirty_) ApplyMass(*link);
+  massDirty_.clear();
+  Compact();
+}
+
+void PhysicsWorld::Step(float dtSeconds) { world_.Step(dtSeconds, kVelocityIterations, kPositionIterations); }
+
+void PhysicsWorld::WriteBack() {
+  for (const auto& owned : bodies_) {
+    BodyLink& link = *owned;
+    const b2Body* body = link.body;
+    if (!link.rigidbody || !body || !body->IsAwake() || !body->IsEnabled() || body->GetType() == b2_staticBody) continue;
+    const b2Vec2 p = body->GetPosition();
+    const float degrees = body->GetAngle() * kRadiansToDegrees;
+    Object& object = *link.object;
+    object.SetPosition({p.x, p.y, object.Position().z});
+    object.SetWorldRotationZ(degrees);
+    if (object.parent()) {
+      // Through a parent's matrix the value read back may differ in the last bit.
+      link.writtenPosition = object.Position().xy();
+      link.writtenRotationDegrees = object.WorldRotationZ();
+    } else {
+      link.writtenPosition = {p.x, p.y};
+      link.writtenRotationDegrees = degrees;
+    }
+  }
+}
+
+}  // namespace physics

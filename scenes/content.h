@@ -1,0 +1,54 @@
+#pragma once
+// The game's authored content, loaded and checked once at start, before the window opens:
+// the enemy kinds with their templates (enemies.json), the theme list (themes.json) and the
+// sound names (sounds.json). GameContent is immutable shared data; the scenes hold it.
+// Any mistake in a file stops the load with one ContentError line: the file, the JSON
+// pointer of the bad value and what was expected there.
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "gameplay/enemy_type.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/template.h"
+#include "scenes/content_reader.h"
+#include "themes/theme.h"
+
+using SoundList = std::vector<std::pair<std::string, std::shared_ptr<const AudioClip>>>;
+
+struct GameContent {
+  std::vector<EnemyType> enemyTypes;  // merge order: kind i merges into kind i + 1
+  TemplateRef explosion;              // the enemies' own pop burst
+  std::shared_ptr<const ThemeList> themes;
+  SoundList sounds;                   // registry name and clip, in file order
+};
+
+// The enemy kinds of enemies.json and the explosion every kind shows when popped.
+struct EnemyContent {
+  std::vector<EnemyType> enemyTypes;
+  TemplateRef explosion;
+  std::vector<int> difficulties;  // of each kind, in order
+};
+
+// What themes.json is checked against when the other files are known: every theme's sound
+// must be one of soundNames (unless empty), and every skinned theme must cover every
+// difficulty in difficulties.
+struct ThemeChecks {
+  std::vector<std::string> soundNames;
+  std::vector<int> difficulties;
+};
+
+// Loads enemies.json, sounds.json and themes.json from contentDir and checks them against
+// each other. Throws ContentError.
+GameContent LoadGameContent(const std::string& contentDir);
+
+// The parts, on parsed JSON; fileName is what messages call the file, and paths inside the
+// JSON are relative to contentDir. Each throws ContentError.
+EnemyContent ParseEnemies(const nlohmann::json& json, const std::string& fileName, const std::string& contentDir);
+ThemeList ParseThemes(const nlohmann::json& json, const std::string& fileName, const std::string& contentDir,
+                      const ThemeChecks& checks = {});
+SoundList ParseSounds(const nlohmann::json& json, const std::string& fileName, const std::string& contentDir);

@@ -1,0 +1,214 @@
+// enemies.json: the enemy kinds in merge order and the explosion they show when popped.
+//
+//   {"explosion": <template object>,
+//    "kinds": [{"name", "layer", "difficulty", "score", "startSize", "thresholdSize",
+//               "maxRandomVelocity", "maxRandomAngularVelocity", "deathDuration",
+//               "bossThresholdClicks", "sprite": {...}, "collider": {...},
+//               "rigidbody": {...}}, ...]}
+//
+// Each kind becomes a template whose root carries, in this order, a SpriteRenderer, a
+// CircleCollider2D, a Rigidbody2D and an Enemy; the root has the kind's layer and its
+// startSize as scale (the spawner reads the template's scale).
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gameplay/enemy.h"
+#include "platform/collider2d.h"
+#include "platform/object.h"
+#include "platform/physics2d.h"
+#include "platform/rigidbody2d.h"
+#include "scenes/content.h"
+#include "scenes/content_templates.h"
+
+namespace {
+
+constexpr int32_t kMaxDifficulty = 99;
+constexpr int32_t kMaxScore = 1000000;
+constexpr int32_t kMaxBossClicks = 10000;
+constexpr float kMaxSize = 1000;
+constexpr float kMaxSpeed = 1000;  // units/s, degrees/s
+constexpr float kMaxSeconds = 60;
+
+// Collider and body settings a kind leaves out keep the component's own defaults.
+struct ColliderSpec {
+  std::optional<float> radius;
+  std::optional<Vec2> offset;
+  std::optional<bool> isTrigger;
+  std::optional<PhysicsMaterial2D> material;
+};
+
+struct BodySpec {
+  std::optional<BodyType> bodyType;
+  std::optional<float> mass;
+  std::optional<float> drag;
+  std::optional<float> angularDrag;
+  std::optional<float> gravityScale;
+  std::optional<bool> freezeRotation;
+};
+
+// The Enemy fields a kind sets; the rest are run-time state. Optional ones left out keep
+// Enemy's defaults.
+struct EnemySpec {
+  float thresholdSize = 0;
+  int32_t difficulty = 0;
+  int32_t score = 0;
+  float startSize = 0;
+  std::optional<int32_t> bossThresholdClicks;
+  std::optional<float> maxRandomVelocity;
+  std::optional<float> maxRandomAngularVelocity;
+  std::optional<float> deathDuration;
+};
+
+struct KindSpec {
+  std::string name;
+  int layer = 0;
+  SpriteSpec sprite;
+  ColliderSpec collider;
+  BodySpec body;
+  EnemySpec enemy;
+};
+
+PhysicsMaterial2D ParseMaterial(const JsonValue& value) {
+  const JsonObject o = value.Object({"bounciness", "friction"});
+  PhysicsMaterial2D material;
+  if (auto v = o.Optional("bounciness")) material.bounciness = v->Float(0, 1);
+  if (auto v = o.Optional("friction")) material.friction = v->Float(0, kMaxSize);
+  return material;
+}
+
+ColliderSpec ParseCollider(const JsonValue& value) {
+  const JsonObject o = value.Object({"radius", "offset", "isTrigger", "material"});
+  ColliderSpec spec;
+  if (auto v = o.Optional("radius")) spec.radius = v->FloatAbove(0);
+  if (auto v = o.Optional("offset")) spec.offset = v->Vec2Value();
+  if (auto v = o.Optional("isTrigger")) spec.isTrigger = v->Bool();
+  if (auto v = o.Optional("material")) spec.material = ParseMaterial(*v);
+  return spec;
+}
+
+BodyType ParseBodyType(const JsonValue& value) {
+  constexpr std::string_view kExpected = "one of \"dynamic\", \"kinematic\", \"static\"";
+  if (!value.IsString()) value.Fail(kExpected);
+  const std::string name = value.String();
+  if (name == "dynamic") return BodyType::Dynamic;
+  if (name == "kinematic") return BodyType::Kinematic;
+  if (name == "static") return BodyType::Static;
+  value.Fail(kExpected);
+}
+
+BodySpec ParseBody(const JsonValue& value) {
+  const JsonObject o = value.Object({"bodyType", "mass", "drag", "angularDrag", "gravityScale", "freezeRotation"});
+  BodySpec spec;
+  if (auto v = o.Optional("bodyType")) spec.bodyType = ParseBodyType(*v);
+  if (auto v = o.Optional("mass")) spec.mass = v->FloatAbove(0);
+  if (auto v = o.Optional("drag")) spec.drag = v->Float(0, kMaxSize);
+  if (auto v = o.Optional("angularDrag")) spec.angularDrag = v->Float(0, kMaxSize);
+  if (auto v = o.Optional("gravityScale")) spec.gravityScale = v->Float(-kMaxSize, kMaxSize);
+  if (auto v = o.Optional("freezeRotation")) spec.freezeRotation = v->Bool();
+  return spec;
+}
+
+EnemySpec ParseEnemyFields(const JsonObject& o) {
+  EnemySpec spec;
+  spec.difficulty = o.Required("difficulty").Int(1, kMaxDifficulty);
+  spec.score = o.Required("score").Int(0, kMaxScore);
+  spec.startSize = o.Required("startSize").FloatAbove(0);
+  const JsonValue threshold = o.Required("thresholdSize");
+  spec.thresholdSize = threshold.Float(0, kMaxSize);
+  // A hold grows the enemy from startSize; it pops once past the threshold.
+  if (spec.thresholdSize <= spec.startSize) threshold.Fail("a number above startSize");
+  if (auto v = o.Optional("maxRandomVelocity")) spec.maxRandomVelocity = v->Float(0, kMaxSpeed);
+  if (auto v = o.Optional("maxRandomAngularVelocity")) spec.maxRandomAngularVelocity = v->Float(0, kMaxSpeed);
+  if (auto v = o.Optional("deathDuration")) spec.deathDuration = v->Float(0, kMaxSeconds);
+  if (auto v = o.Optional("bossThresholdClicks")) spec.bossThresholdClicks = v->Int(1, kMaxBossClicks);
+  return spec;
+}
+
+// The merge test finds like by layer, so two kinds on one layer would merge as one kind.
+int ParseKindLayer(const JsonValue& value, const std::vector<int>& usedLayers) {
+  const int layer = ParseLayer(value);
+  for (size_t i = 0; i < usedLayers.size(); ++i)
+    if (usedLayers[i] == layer) value.Fail("a layer no other kind uses (kind " + std::to_string(i) + " is on it)");
+  return layer;
+}
+
+KindSpec ParseKind(const JsonValue& value, const std::vector<int>& usedLayers) {
+  const JsonObject o = value.Object({"name", "layer", "difficulty", "score", "startSize", "thresholdSize",
+                                     "maxRandomVelocity", "maxRandomAngularVelocity", "deathDuration",
+                                     "bossThresholdClicks", "sprite", "collider", "rigidbody"});
+  KindSpec kind;
+  kind.name = o.Required("name").String();
+  kind.layer = ParseKindLayer(o.Required("layer"), usedLayers);
+  kind.enemy = ParseEnemyFields(o);
+  kind.sprite = SpriteSpec::Parse(o.Required("sprite"));
+  if (auto v = o.Optional("collider")) kind.collider = ParseCollider(*v);
+  if (auto v = o.Optional("rigidbody")) kind.body = ParseBody(*v);
+  return kind;
+}
+
+void AddCollider(Object& root, const ColliderSpec& spec) {
+  auto* collider = root.AddBehaviour<CircleCollider2D>();
+  if (spec.radius) collider->radius = *spec.radius;
+  if (spec.offset) collider->offset = *spec.offset;
+  if (spec.isTrigger) collider->isTrigger = *spec.isTrigger;
+  if (spec.material) collider->material = *spec.material;
+}
+
+void AddBody(Object& root, const BodySpec& spec) {
+  auto* body = root.AddBehaviour<Rigidbody2D>();
+  if (spec.bodyType) body->bodyType = *spec.bodyType;
+  if (spec.mass) body->mass = *spec.mass;
+  if (spec.drag) body->drag = *spec.drag;
+  if (spec.angularDrag) body->angularDrag = *spec.angularDrag;
+  if (spec.gravityScale) body->gravityScale = *spec.gravityScale;
+  if (spec.freezeRotation) body->freezeRotation = *spec.freezeRotation;
+}
+
+void AddEnemy(Object& root, const EnemySpec& spec, const TemplateRef& explosion) {
+  auto* enemy = root.AddBehaviour<Enemy>();
+  enemy->thresholdSize = spec.thresholdSize;
+  enemy->difficulty = spec.difficulty;
+  enemy->score = spec.score;
+  enemy->startSize = spec.startSize;
+  if (spec.bossThresholdClicks) enemy->bossThresholdClicks = *spec.bossThresholdClicks;
+  if (spec.maxRandomVelocity) enemy->maxRandomVelocity = *spec.maxRandomVelocity;
+  if (spec.maxRandomAngularVelocity) enemy->maxRandomAngularVelocity = *spec.maxRandomAngularVelocity;
+  if (spec.deathDuration) enemy->deathDuration = *spec.deathDuration;
+  enemy->enemyExplosionPrefab = explosion;
+}
+
+TemplateRef MakeKindTemplate(const KindSpec& kind, const TemplateRef& explosion) {
+  auto t = std::make_shared<Template>();
+  t->name = kind.name;
+  t->layer = kind.layer;
+  t->scale = Vec3::One() * kind.enemy.startSize;
+  t->build = [kind, explosion](Object& root) {
+    kind.sprite.AddTo(root);
+    AddCollider(root, kind.collider);
+    AddBody(root, kind.body);
+    AddEnemy(root, kind.enemy, explosion);
+  };
+  return t;
+}
+
+}  // namespace
+
+EnemyContent ParseEnemies(const nlohmann::json& json, const std::string& fileName, const std::string& contentDir) {
+  const ContentSource source{fileName, contentDir};
+  const JsonObject root = JsonValue(&json, &source, "").Object({"explosion", "kinds"});
+  EnemyContent content;
+  content.explosion = ParseTemplate(root.Required("explosion"));
+  const JsonValue kinds = root.Required("kinds");
+  const std::vector<JsonValue> entries = kinds.Array();
+  if (entries.empty()) kinds.Fail("at least one enemy kind");
+  std::vector<int> layers;
+  for (const JsonValue& entry : entries) {
+    const KindSpec kind = ParseKind(entry, layers);
+    layers.push_back(kind.layer);
+    content.enemyTypes.push_back({MakeKindTemplate(kind, content.explosion), LayerMask::Of(kind.layer)});
+    content.difficulties.push_back(kind.enemy.difficulty);
+  }
+  return content;
+}
