@@ -64,8 +64,10 @@ struct Base {
   virtual ~Base() = default;
   virtual void Update() = 0;
 };
+// Kept out of line, as every behaviour's Update is for the engine: the baseline makes a
+// real call per object instead of letting the compiler fold the loop into one add.
 struct Plain : Base {
-  void Update() override { Tick(); }
+  __attribute__((noinline)) void Update() override { Tick(); }
 };
 
 struct Bare {
