@@ -51,8 +51,8 @@ void Spawner::Update() {
   timer_ += Time::DeltaTime();
   if (!(timer_ > enemySpawnDelay / Game::UpgradeValue(Game::kSpawnRate))) return;
   timer_ = 0;
-  StartRoutine(SpawnEnemy());
-  if (Random::Value() <= Game::UpgradeValue(Game::kSecondSpawnPercent) / 100) StartRoutine(SpawnEnemy());
+  Spawn();
+  if (Random::Value() <= Game::UpgradeValue(Game::kSecondSpawnPercent) / 100) Spawn();
 }
 
 Vec3 Spawner::RandomPlace() const {

@@ -24,6 +24,8 @@ class Spawner : public Behaviour {
   std::vector<EnemyType> enemyTypes;  // merge order; bosses are kinds 1 to 4
   bool calculateMaxEntites = true;  // work the cap out from the visible area
 
+  // Starts one spawn now, as the timer does: a kind-0 enemy and its merge test.
+  void Spawn() { StartRoutine(SpawnEnemy()); }
   // Creates bossNumber bosses (1 to 4) of kind 5 - bossNumber, each popped by health taps.
   void SpawnBossLevel(int32_t bossNumber, int32_t health);
   // Stops every pending spawn and merge, and removes every enemy silently.
