@@ -1,6 +1,127 @@
-#include <cstdio>
+// Popwave: reads the command line, checks and loads the content, opens the window (or the
+// headless surface), and runs the engine's frame loop until the window closes.
+//
+// Exit codes: 0 done, 1 the run could not start or failed, 2 a bad command line.
 
-int main() {
-  std::puts("popwave");
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <optional>
+
+#include "app/command_line.h"
+#include "app/content_preload.h"
+#include "app/frame_loop.h"
+#include "platform/application.h"
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/headless/touch_script.h"
+#include "platform/log.h"
+#include "platform/particle_system.h"
+#include "platform/random.h"
+#include "platform/saved_values.h"
+#include "platform/screen.h"
+#include "platform/sdl/sdl_device.h"
+#include "platform/storage/sqlite_saved_values.h"
+#include "scenes/content.h"
+#include "scenes/demo_scene.h"
+#include "scenes/scenes.h"
+
+namespace {
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+// Keeps the save file installed for the run and closes it at the end, which folds its
+// journal into the file.
+class SaveFileScope {
+ public:
+  explicit SaveFileScope(const std::string& path) {
+    SavedValues::Install(SqliteSavedValues::Open(path.empty() ? SqliteSavedValues::DefaultPath() : path));
+  }
+  ~SaveFileScope() { SavedValues::Install(nullptr); }
+  SaveFileScope(const SaveFileScope&) = delete;
+  SaveFileScope& operator=(const SaveFileScope&) = delete;
+};
+
+// Keeps a sound output installed for the run and closes it before the device goes.
+class SoundScope {
+ public:
+  explicit SoundScope(Device& device) { Audio::UseOutput(device.CreateAudioOutput()); }
+  ~SoundScope() { Audio::UseOutput(nullptr); }
+  SoundScope(const SoundScope&) = delete;
+  SoundScope& operator=(const SoundScope&) = delete;
+};
+
+void ApplySeed(const CommandLine& line) {
+  if (!line.seed) return;
+  Random::Seed(*line.seed);
+  ParticleSystem::SeedRandom(*line.seed);
+}
+
+int Run(const CommandLine& line) {
+  Application::SetContentDirectory(line.contentDir.empty() ? POPWAVE_CONTENT_DIR : line.contentDir);
+  ApplySeed(line);
+  std::optional<TouchScript> script;
+  if (!line.scriptPath.empty()) script = TouchScript::Load(line.scriptPath);
+
+  // Everything that can be wrong with the content shows before a window opens.
+  PreloadContent();
+  auto content = std::make_shared<const GameContent>(LoadGameContent(Application::ContentDirectory()));
+  std::shared_ptr<const DemoContent> demo;
+  if (line.demo) demo = std::make_shared<const DemoContent>(DemoContent::Load());
+
+  SaveFileScope saveFile(line.savePath);
+  SdlDevice device;
+  Engine engine;
+  engine.SetSceneLoadedHook([](Scene&) { SavedValues::Current().Checkpoint(); });
+  Screen::SetSize(line.widthPx, line.heightPx);  // until the device reports its real output
+  RegisterScenes(engine, content);
+  int firstScene = kPlaySceneIndex;  // the menu (scene 0) is still an empty field
+  if (demo) {
+    firstScene = engine.SceneCount();  // after the game's own scenes
+    engine.AddScene(firstScene, "Demo", [demo](Scene& scene) { BuildDemoScene(scene, *demo); });
+  }
+  engine.LoadScene(firstScene);
+
+  DeviceOptions options;
+  options.widthPx = line.widthPx;
+  options.heightPx = line.heightPx;
+  options.fullscreen = line.fullscreen;
+  options.headless = line.Headless();
+  device.Open(options);
+  SoundScope sound(device);
+  engine.SetRenderHook([&device](Scene& scene) { device.Draw(scene); });
+
+  FrameLoopOptions loopOptions;
+  loopOptions.frames = line.frames;
+  loopOptions.fixedDeltaSeconds = line.fixedDeltaSeconds;
+  loopOptions.paced = !(line.Headless() && line.fixedDeltaSeconds > 0);  // tests run flat out
+  loopOptions.screenshotPath = line.screenshotPath;
+  loopOptions.script = script ? &*script : nullptr;
+  FrameLoop(engine, device, loopOptions).Run();
   return 0;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  CommandLine line;
+  try {
+    line = CommandLine::Parse(argc - 1, argv + 1);
+  } catch (const CommandLineError& error) {
+    std::fprintf(stderr, "popwave: %s\n\n%s", error.what(), CommandLine::Usage().c_str());
+    return kExitUsage;
+  }
+  if (line.help) {
+    std::fputs(CommandLine::Usage().c_str(), stdout);
+    return 0;
+  }
+  if (line.version) {
+    std::printf("popwave %s\n", Application::Version().c_str());
+    return 0;
+  }
+  try {
+    return Run(line);
+  } catch (const std::exception& error) {
+    Log::Error(error.what());
+    return kExitFailed;
+  }
 }

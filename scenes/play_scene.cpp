@@ -38,6 +38,10 @@ int EnemyLayerMask(const GameContent& content) {
 void BuildPlayScene(Scene& scene, const GameContent& content) {
   FillNeutralUpgradeValues();
 
+  // A gentle world gravity: at the themes' usual gravity scale of 0.05 enemies sink slowly
+  // and keep drifting instead of piling up at the bottom.
+  Physics2D::Of(scene).gravity = {0, -3.0f};
+
   Object& cameraObject = scene.CreateObject("Main Camera");
   auto* camera = cameraObject.AddBehaviour<Camera>();
   camera->orthographicSize = 5;

@@ -1,0 +1,130 @@
+#include "app/command_line.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace {
+constexpr int kMinSidePx = 100;
+constexpr int kMaxSidePx = 16384;
+constexpr float kMaxFixedDeltaSeconds = 1.0f;
+
+template <class T>
+std::optional<T> ParseWhole(std::string_view text) {
+  T value{};
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+[[noreturn]] void Bad(std::string_view flag, std::string_view value, std::string_view expected) {
+  throw CommandLineError(std::string(flag) + ": '" + std::string(value) + "' is not " + std::string(expected));
+}
+
+void ParseSize(std::string_view flag, std::string_view value, CommandLine& line) {
+  size_t x = value.find_first_of("xX");
+  std::optional<int> w = x == std::string_view::npos ? std::nullopt : ParseWhole<int>(value.substr(0, x));
+  std::optional<int> h = x == std::string_view::npos ? std::nullopt : ParseWhole<int>(value.substr(x + 1));
+  if (!w || !h) Bad(flag, value, "a size like 540x960");
+  if (*w < kMinSidePx || *h < kMinSidePx || *w > kMaxSidePx || *h > kMaxSidePx)
+    Bad(flag, value, "a size between 100x100 and 16384x16384");
+  line.widthPx = *w;
+  line.heightPx = *h;
+}
+
+void ParseFrames(std::string_view flag, std::string_view value, CommandLine& line) {
+  std::optional<int> frames = ParseWhole<int>(value);
+  if (!frames || *frames < 1) Bad(flag, value, "a frame count of 1 or more");
+  line.frames = *frames;
+}
+
+void ParseFixedDt(std::string_view flag, std::string_view value, CommandLine& line) {
+  std::optional<float> seconds = ParseWhole<float>(value);
+  if (!seconds || !std::isfinite(*seconds) || *seconds <= 0 || *seconds > kMaxFixedDeltaSeconds)
+    Bad(flag, value, "a frame time in seconds above 0 and at most 1");
+  line.fixedDeltaSeconds = *seconds;
+}
+
+void ParseSeed(std::string_view flag, std::string_view value, CommandLine& line) {
+  std::optional<uint32_t> seed = ParseWhole<uint32_t>(value);
+  if (!seed) Bad(flag, value, "a seed from 0 to 4294967295");
+  line.seed = *seed;
+}
+
+void ParsePath(std::string_view flag, std::string_view value, std::string& target) {
+  if (value.empty()) Bad(flag, value, "a path");
+  target = std::string(value);
+}
+
+using ValueParser = std::function<void(std::string_view flag, std::string_view value, CommandLine&)>;
+
+const std::map<std::string_view, ValueParser>& ValueFlags() {
+  static const std::map<std::string_view, ValueParser> flags = {
+      {"--size", ParseSize},
+      {"--frames", ParseFrames},
+      {"--fixed-dt", ParseFixedDt},
+      {"--seed", ParseSeed},
+      {"--save", [](auto f, auto v, CommandLine& l) { ParsePath(f, v, l.savePath); }},
+      {"--content", [](auto f, auto v, CommandLine& l) { ParsePath(f, v, l.contentDir); }},
+      {"--script", [](auto f, auto v, CommandLine& l) { ParsePath(f, v, l.scriptPath); }},
+      {"--screenshot", [](auto f, auto v, CommandLine& l) { ParsePath(f, v, l.screenshotPath); }},
+  };
+  return flags;
+}
+
+bool ParseSwitch(std::string_view flag, CommandLine& line) {
+  if (flag == "--help" || flag == "-h") return line.help = true;
+  if (flag == "--version") return line.version = true;
+  if (flag == "--fullscreen") return line.fullscreen = true;
+  if (flag == "--headless") return line.headless = true;
+  if (flag == "--demo") return line.demo = true;
+  return false;
+}
+}  // namespace
+
+CommandLine CommandLine::Parse(int argc, const char* const* argv) {
+  CommandLine line;
+  for (int i = 0; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (ParseSwitch(arg, line)) continue;
+    // A value follows the flag as the next argument or after '='.
+    std::string_view flag = arg.substr(0, arg.find('='));
+    auto parser = ValueFlags().find(flag);
+    if (parser == ValueFlags().end()) {
+      if (arg.starts_with("-")) throw CommandLineError("unknown option '" + std::string(arg) + "'");
+      throw CommandLineError("unexpected argument '" + std::string(arg) + "'");
+    }
+    std::string_view value;
+    if (flag.size() < arg.size()) {
+      value = arg.substr(flag.size() + 1);
+    } else if (i + 1 < argc) {
+      value = argv[++i];
+    } else {
+      throw CommandLineError(std::string(flag) + " needs a value");
+    }
+    parser->second(flag, value, line);
+  }
+  return line;
+}
+
+std::string CommandLine::Usage() {
+  return "usage: popwave [options]\n"
+         "\n"
+         "  --help             show this text and exit\n"
+         "  --version          print the version and exit\n"
+         "  --fullscreen       start in desktop fullscreen (F11 toggles it)\n"
+         "  --size WxH         window size, default 540x960\n"
+         "  --save PATH        saved-values file, default $XDG_DATA_HOME/popwave/save.db\n"
+         "  --content DIR      content folder to read instead of the built-in one\n"
+         "  --demo             open the engine demo scene instead of the game\n"
+         "\n"
+         "headless runs (tests, CI, screenshots):\n"
+         "  --headless         no window: offscreen software rendering, no sound\n"
+         "  --frames N         run N frames and exit (implies --headless)\n"
+         "  --fixed-dt S       step every frame by S seconds instead of the real clock\n"
+         "  --seed N           seed the random numbers\n"
+         "  --script FILE      play timed touches from FILE\n"
+         "                     (lines: time_seconds finger_id began|moved|ended|canceled x_px y_px pressure)\n"
+         "  --screenshot PATH  write the last frame as a PNG\n";
+}

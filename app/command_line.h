@@ -1,0 +1,38 @@
+#pragma once
+// The binary's command line: what a run should do, parsed from argv. Made once by main.
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// A command line that cannot be run; what() says what is wrong, without the usage text.
+class CommandLineError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct CommandLine {
+  bool help = false;
+  bool version = false;
+  bool fullscreen = false;
+  bool demo = false;        // the engine demo scene instead of the game
+  int widthPx = 540;   // window size in screen coordinates
+  int heightPx = 960;
+  std::string savePath;     // empty: the default save file
+  std::string contentDir;   // empty: the content folder of this build
+  int frames = 0;           // 0: run until the window closes
+  float fixedDeltaSeconds = 0;  // 0: frame time from the real clock
+  std::optional<uint32_t> seed;
+  std::string scriptPath;
+  std::string screenshotPath;
+  bool headless = false;    // also implied by frames
+
+  bool Headless() const { return headless || frames > 0; }
+
+  // Parses the arguments after the program name. Throws CommandLineError.
+  static CommandLine Parse(int argc, const char* const* argv);
+  // The --help text.
+  static std::string Usage();
+};

@@ -1,0 +1,109 @@
+#include "app/frame_loop.h"
+
+#include <algorithm>
+
+#include "platform/audio.h"
+#include "platform/input.h"
+#include "platform/screen.h"
+#include "platform/time.h"
+
+namespace {
+constexpr double kPausedWaitSeconds = 0.1;
+}
+
+FrameLoop::FrameLoop(Engine& engine, Device& device, FrameLoopOptions options)
+    : engine_(engine), device_(device), options_(std::move(options)) {}
+
+int FrameLoop::Run() {
+  int frames = 0;
+  lastFrameSeconds_ = deadlineSeconds_ = device_.NowSeconds();
+  while (!engine_.QuitRequested()) {
+    if (!device_.PollInput(touches_, Input::State())) break;
+    if (device_.IsPaused()) {
+      WaitWhilePaused();
+      continue;
+    }
+    SetPaused(false);
+    DeliverInput();
+    OutputSize output = device_.OutputSizePx();
+    Screen::SetSize(output.widthPx, output.heightPx);
+    const double now = device_.NowSeconds();
+    const double realDelta = options_.fixedDeltaSeconds > 0 ? options_.fixedDeltaSeconds : now - lastFrameSeconds_;
+    lastFrameSeconds_ = now;
+    engine_.RunFrame(static_cast<float>(realDelta));  // the render hook draws
+    const bool last = ++frames == options_.frames;
+    if (last && !options_.screenshotPath.empty()) device_.SaveScreenshot(options_.screenshotPath);
+    device_.Present();
+    if (last) return frames;
+    if (options_.paced) PaceToTargetRate();
+  }
+  // Closed by hand: the screenshot shows the scene as it was left.
+  if (!options_.screenshotPath.empty() && engine_.HasScene()) {
+    device_.Draw(engine_.scene());
+    device_.SaveScreenshot(options_.screenshotPath);
+  }
+  SetPaused(false);
+  return frames;
+}
+
+void FrameLoop::DeliverInput() {
+  InputState& state = Input::State();
+  if (options_.script) {
+    options_.script->FeedUntil(Time::GameTime(), touches_);
+    state.pressureSupported = true;  // a script gives real pressure readings
+  }
+  state.touches = touches_.NextFrame();
+  UpdatePointer(state);
+}
+
+void FrameLoop::UpdatePointer(InputState& state) {
+  state.pointerPressedThisFrame = false;
+  state.pointerReleasedThisFrame = false;
+  const Touch* primary = nullptr;
+  for (const Touch& touch : state.touches) {
+    if (hasPrimary_ ? touch.fingerId == primaryFinger_ : touch.phase == TouchPhase::Began) {
+      primary = &touch;
+      break;
+    }
+  }
+  if (!primary) {
+    hasPrimary_ = false;
+    state.pointerHeld = false;
+    return;
+  }
+  hasPrimary_ = true;
+  primaryFinger_ = primary->fingerId;
+  state.pointerPosition = primary->position;
+  if (primary->phase == TouchPhase::Began) state.pointerPressedThisFrame = true;
+  const bool lifted = primary->phase == TouchPhase::Ended || primary->phase == TouchPhase::Canceled;
+  state.pointerReleasedThisFrame = lifted;
+  state.pointerHeld = !lifted;
+  if (lifted) hasPrimary_ = false;
+}
+
+void FrameLoop::WaitWhilePaused() {
+  SetPaused(true);
+  device_.WaitForEvent(kPausedWaitSeconds);
+  // The pause is no frame time: the next frame starts the clock afresh.
+  lastFrameSeconds_ = deadlineSeconds_ = device_.NowSeconds();
+}
+
+void FrameLoop::SetPaused(bool paused) {
+  if (paused == pausedSound_) return;
+  pausedSound_ = paused;
+  Audio::Pause(paused);
+}
+
+void FrameLoop::PaceToTargetRate() {
+  const int fps = Time::TargetFrameRate();
+  const double now = device_.NowSeconds();
+  if (fps <= 0 || device_.PresentPaces(fps)) {
+    deadlineSeconds_ = now;
+    return;
+  }
+  const double period = 1.0 / fps;
+  // Deadlines advance by whole periods so the rate holds on average; a frame that ran late
+  // lets at most one period be caught up, never a burst of frames.
+  deadlineSeconds_ = std::max(deadlineSeconds_ + period, now - period);
+  if (deadlineSeconds_ > now) device_.SleepSeconds(deadlineSeconds_ - now);
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The frame loop: each frame it takes the device's input into the touch stream (plus the
+// touch script's events that are due), sets the screen size, runs the engine's frame, which
+// draws through the device, and shows it; then it waits for the next frame at the target
+// frame rate. While the device is paused it runs no frames, silences the sound and sleeps.
+// main owns it for one run.
+
+#include <string>
+
+#include "platform/device.h"
+#include "platform/engine.h"
+#include "platform/headless/touch_script.h"
+#include "platform/touch_tracker.h"
+
+struct FrameLoopOptions {
+  int frames = 0;                 // stop after this many frames; 0: until quit
+  float fixedDeltaSeconds = 0;    // frame time; 0: the real clock
+  bool paced = true;              // wait for the target frame rate (off: as fast as it goes)
+  std::string screenshotPath;     // the last frame goes here as a PNG; empty: none
+  TouchScript* script = nullptr;  // touches to play on the game clock; may be null
+};
+
+class FrameLoop {
+ public:
+  FrameLoop(Engine& engine, Device& device, FrameLoopOptions options);
+
+  // Runs until the window closes, the game quits, or the frame count is reached. Returns
+  // the number of frames run.
+  int Run();
+
+ private:
+  // The primary pointer follows the first finger down until it lifts (the mouse is a finger).
+  void UpdatePointer(InputState& state);
+  void DeliverInput();
+  void WaitWhilePaused();
+  void PaceToTargetRate();
+  void SetPaused(bool paused);
+
+  Engine& engine_;
+  Device& device_;
+  FrameLoopOptions options_;
+  TouchTracker touches_;
+  bool hasPrimary_ = false;
+  int primaryFinger_ = 0;
+  bool pausedSound_ = false;
+  double lastFrameSeconds_ = 0;
+  double deadlineSeconds_ = 0;
+};

@@ -1,0 +1,117 @@
+#include "platform/sdl/sdl_input.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+void SdlInput::BeginPoll(const Viewport& viewport) {
+  viewport_ = viewport;
+  for (int id : releasedThisPoll_) std::erase(inUse_, id);
+  releasedThisPoll_.clear();
+}
+
+bool SdlInput::Handle(const SDL_Event& event, TouchTracker& touches, InputState& state) {
+  switch (event.type) {
+    case SDL_FINGERDOWN:
+      FingerDown(touches, event.tfinger.touchId, event.tfinger.fingerId, event.tfinger.x, event.tfinger.y,
+                 event.tfinger.pressure);
+      return true;
+    case SDL_FINGERMOTION:
+      FingerMotion(touches, event.tfinger.touchId, event.tfinger.fingerId, event.tfinger.x, event.tfinger.y,
+                   event.tfinger.pressure);
+      return true;
+    case SDL_FINGERUP:
+      FingerUp(touches, event.tfinger.touchId, event.tfinger.fingerId, event.tfinger.x, event.tfinger.y);
+      return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      MouseButton(touches, state, event.button.button == SDL_BUTTON_LEFT, event.type == SDL_MOUSEBUTTONDOWN,
+                  event.button.x, event.button.y, event.button.which == SDL_TOUCH_MOUSEID);
+      return true;
+    case SDL_MOUSEMOTION:
+      MouseMotion(touches, state, event.motion.x, event.motion.y, event.motion.which == SDL_TOUCH_MOUSEID);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void SdlInput::FingerDown(TouchTracker& touches, int64_t touchId, int64_t fingerId, float x01, float y01,
+                          float pressure) {
+  touches.FingerDown(AssignId(touchId, fingerId), FingerToOutputPx(x01, y01), pressure);
+}
+
+void SdlInput::FingerMotion(TouchTracker& touches, int64_t touchId, int64_t fingerId, float x01, float y01,
+                            float pressure) {
+  int id = FindId(touchId, fingerId);
+  if (id >= 0) touches.FingerMove(id, FingerToOutputPx(x01, y01), pressure);
+}
+
+void SdlInput::FingerUp(TouchTracker& touches, int64_t touchId, int64_t fingerId, float x01, float y01) {
+  int id = FindId(touchId, fingerId);
+  if (id < 0) return;
+  touches.FingerUp(id, FingerToOutputPx(x01, y01));
+  Release(touchId, fingerId);
+}
+
+void SdlInput::MouseButton(TouchTracker& touches, InputState& state, bool leftButton, bool down, int x, int y,
+                           bool fromTouch) {
+  if (fromTouch || !leftButton) return;
+  Vec2 position = MouseToOutputPx(x, y);
+  state.pointerPosition = position;
+  if (down) {
+    touches.FingerDown(kMouseFingerId, position, 1.0f);
+    mouseDown_ = true;
+  } else if (mouseDown_) {
+    touches.FingerUp(kMouseFingerId, position);
+    mouseDown_ = false;
+  }
+}
+
+void SdlInput::MouseMotion(TouchTracker& touches, InputState& state, int x, int y, bool fromTouch) {
+  if (fromTouch) return;
+  Vec2 position = MouseToOutputPx(x, y);
+  state.pointerPosition = position;
+  if (mouseDown_) touches.FingerMove(kMouseFingerId, position, 1.0f);
+}
+
+void SdlInput::CancelAll(TouchTracker& touches) {
+  if (mouseDown_) touches.FingerCancel(kMouseFingerId);
+  mouseDown_ = false;
+  for (auto& [key, id] : fingerIds_) {
+    touches.FingerCancel(id);
+    releasedThisPoll_.push_back(id);
+  }
+  fingerIds_.clear();
+}
+
+Vec2 SdlInput::FingerToOutputPx(float x01, float y01) const {
+  return {x01 * static_cast<float>(viewport_.outputWidthPx), (1.0f - y01) * static_cast<float>(viewport_.outputHeightPx)};
+}
+
+Vec2 SdlInput::MouseToOutputPx(int x, int y) const {
+  float scaleX = static_cast<float>(viewport_.outputWidthPx) / static_cast<float>(std::max(1, viewport_.windowWidth));
+  float scaleY = static_cast<float>(viewport_.outputHeightPx) / static_cast<float>(std::max(1, viewport_.windowHeight));
+  return {static_cast<float>(x) * scaleX, static_cast<float>(viewport_.outputHeightPx) - static_cast<float>(y) * scaleY};
+}
+
+int SdlInput::AssignId(int64_t touchId, int64_t fingerId) {
+  if (int known = FindId(touchId, fingerId); known >= 0) return known;
+  int id = 0;
+  while (std::find(inUse_.begin(), inUse_.end(), id) != inUse_.end()) ++id;
+  inUse_.push_back(id);
+  fingerIds_[{touchId, fingerId}] = id;
+  return id;
+}
+
+int SdlInput::FindId(int64_t touchId, int64_t fingerId) const {
+  auto it = fingerIds_.find({touchId, fingerId});
+  return it == fingerIds_.end() ? -1 : it->second;
+}
+
+void SdlInput::Release(int64_t touchId, int64_t fingerId) {
+  auto it = fingerIds_.find({touchId, fingerId});
+  if (it == fingerIds_.end()) return;
+  releasedThisPoll_.push_back(it->second);
+  fingerIds_.erase(it);
+}

@@ -1,0 +1,103 @@
+// The window's input: SDL's finger and mouse events become one touch stream in output
+// pixels from the lower-left corner, one event per tap.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/sdl/sdl_input.h"
+#include "platform/touch_tracker.h"
+
+namespace {
+
+class SdlInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Poll({540, 960, 540, 960}); }
+  void Poll(SdlInput::Viewport viewport) { input.BeginPoll(viewport); }
+  // The frame's touches, then a new poll as the device starts one each frame.
+  std::vector<Touch> Frame() {
+    std::vector<Touch> touches = tracker.NextFrame();
+    input.BeginPoll({540, 960, 540, 960});
+    return touches;
+  }
+
+  SdlInput input;
+  TouchTracker tracker;
+  InputState state;
+};
+
+TEST_F(SdlInputTest, FingerPositionsAreOutputPixelsFromTheLowerLeft) {
+  Poll({540, 960, 1080, 1920});  // a high-density screen: twice the pixels of the window
+  input.FingerDown(tracker, 1, 77, 0.25f, 0.25f, 0.6f);
+  std::vector<Touch> touches = tracker.NextFrame();
+  ASSERT_EQ(touches.size(), 1u);
+  EXPECT_EQ(touches[0].position, (Vec2{270, 1440}));
+  EXPECT_FLOAT_EQ(touches[0].pressure, 0.6f);
+  EXPECT_EQ(touches[0].fingerId, 0);
+}
+
+TEST_F(SdlInputTest, MouseIsOneFingerWithFullPressureScaledToTheOutput) {
+  Poll({540, 960, 1080, 1920});
+  input.MouseButton(tracker, state, true, true, 100, 200, false);
+  EXPECT_EQ(state.pointerPosition, (Vec2{200, 1520}));
+  std::vector<Touch> down = tracker.NextFrame();
+  ASSERT_EQ(down.size(), 1u);
+  EXPECT_EQ(down[0].fingerId, SdlInput::kMouseFingerId);
+  EXPECT_EQ(down[0].phase, TouchPhase::Began);
+  EXPECT_FLOAT_EQ(down[0].pressure, 1.0f);
+  input.MouseMotion(tracker, state, 110, 200, false);
+  EXPECT_EQ(tracker.NextFrame().at(0).phase, TouchPhase::Moved);
+  input.MouseButton(tracker, state, true, false, 110, 200, false);
+  EXPECT_EQ(tracker.NextFrame().at(0).phase, TouchPhase::Ended);
+  EXPECT_TRUE(tracker.NextFrame().empty());
+}
+
+TEST_F(SdlInputTest, OneTapIsOneTouchEvenWhenSdlAlsoReportsItAsTheMouse) {
+  input.FingerDown(tracker, 1, 5, 0.5f, 0.5f, 1.0f);
+  input.MouseButton(tracker, state, true, true, 270, 480, true);  // SDL's copy of the touch
+  input.MouseMotion(tracker, state, 280, 480, true);
+  EXPECT_EQ(Frame().size(), 1u);
+  input.FingerUp(tracker, 1, 5, 0.5f, 0.5f);
+  input.MouseButton(tracker, state, true, false, 270, 480, true);
+  std::vector<Touch> up = Frame();
+  ASSERT_EQ(up.size(), 1u);
+  EXPECT_EQ(up[0].phase, TouchPhase::Ended);
+  EXPECT_EQ(state.pointerPosition, (Vec2{}));  // the copies never moved the pointer either
+}
+
+TEST_F(SdlInputTest, HoverMovesThePointerButTouchesNothing) {
+  input.MouseMotion(tracker, state, 10, 960, false);
+  EXPECT_EQ(state.pointerPosition, (Vec2{10, 0}));
+  input.MouseButton(tracker, state, false, true, 10, 960, false);  // right button
+  EXPECT_TRUE(Frame().empty());
+}
+
+TEST_F(SdlInputTest, LiftedFingerIdIsReusedOnlyAfterItsEndWasReported) {
+  input.FingerDown(tracker, 1, 1001, 0.1f, 0.1f, 1);
+  input.FingerDown(tracker, 1, 1002, 0.2f, 0.2f, 1);
+  Frame();
+  input.FingerUp(tracker, 1, 1001, 0.1f, 0.1f);
+  input.FingerDown(tracker, 1, 1003, 0.3f, 0.3f, 1);  // same poll: must not take id 0
+  std::vector<Touch> touches = Frame();
+  ASSERT_EQ(touches.size(), 3u);
+  EXPECT_EQ(touches[0].fingerId, 0);
+  EXPECT_EQ(touches[0].phase, TouchPhase::Ended);
+  EXPECT_EQ(touches[2].fingerId, 2);
+  EXPECT_EQ(touches[2].phase, TouchPhase::Began);
+  input.FingerDown(tracker, 2, 1001, 0.4f, 0.4f, 1);  // another device, freed id 0 again
+  EXPECT_EQ(Frame().back().fingerId, 0);
+}
+
+TEST_F(SdlInputTest, CancelAllEndsEveryFingerAndTheMouseAsCanceled) {
+  input.FingerDown(tracker, 1, 9, 0.1f, 0.1f, 1);
+  input.MouseButton(tracker, state, true, true, 5, 5, false);
+  Frame();
+  input.CancelAll(tracker);
+  input.FingerMotion(tracker, 1, 9, 0.2f, 0.2f, 1);  // late events of the canceled touch
+  input.MouseButton(tracker, state, true, false, 5, 5, false);
+  std::vector<Touch> touches = Frame();
+  ASSERT_EQ(touches.size(), 2u);
+  for (const Touch& t : touches) EXPECT_EQ(t.phase, TouchPhase::Canceled);
+  EXPECT_TRUE(Frame().empty());
+}
+
+}  // namespace
