@@ -56,8 +56,9 @@ class Physics2D final : public SceneService, public Lifetime {
   static void ResetLayerCollisions();
 
   // --- Queries on the current scene's physics (Engine::Current().scene()) ---
-  // Only enabled colliders on shown objects that are not being destroyed are hit, and
-  // only those whose object's layer is in layerMask. Triggers are hit too.
+  // They see colliders where game code has put them, with the sizes it gave them, without
+  // waiting for the next step. Only enabled colliders on shown objects that are not being
+  // destroyed are hit, and only those whose object's layer is in layerMask (triggers too).
   //
   // Every collider the ray from origin along direction crosses within distance, nearest
   // first (ties in collider creation order); colliders containing origin come first at
@@ -72,7 +73,7 @@ class Physics2D final : public SceneService, public Lifetime {
   // to transforms and components applied before it and the bodies written back after it.
   void FixedStep(float dtSeconds) override;
 
-  // The Box2D side; only platform/physics uses it.
+  // The Box2D side, for platform/physics and the benchmarks.
   physics::PhysicsWorld& world() { return *world_; }
 
  private:

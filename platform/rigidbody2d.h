@@ -27,7 +27,7 @@ class Rigidbody2D : public Behaviour {
   ~Rigidbody2D() override;
 
   BodyType bodyType = BodyType::Dynamic;
-  float mass = 1;               // kilograms, whatever the collider sizes
+  float mass = 1;               // the whole body's mass, whatever its collider sizes
   float drag = 0;               // linear damping, per second
   float angularDrag = 0.05f;    // angular damping, per second
   float gravityScale = 1;       // multiplies Physics2D::gravity
@@ -36,7 +36,8 @@ class Rigidbody2D : public Behaviour {
   // Linear velocity in world units per second; takes effect at once.
   Vec2 velocity() const;
   void SetVelocity(Vec2 unitsPerSecond);
-  // Angular velocity in degrees per second, counter-clockwise; takes effect at once.
+  // Angular velocity in degrees per second, counter-clockwise; takes effect at once, and
+  // is ignored while rotation is frozen.
   float angularVelocity() const;
   void SetAngularVelocity(float degreesPerSecond);
 

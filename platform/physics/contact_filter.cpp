@@ -1,6 +1,5 @@
 #include "platform/physics/contact_filter.h"
 
-#include "platform/collider2d.h"
 #include "platform/physics/layer_table.h"
 #include "platform/physics/links.h"
 
@@ -16,8 +15,9 @@ const FixtureLink* LinkOf(const b2Fixture* fixture) {
 bool ContactFilter::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) {
   const FixtureLink* a = LinkOf(fixtureA);
   const FixtureLink* b = LinkOf(fixtureB);
-  if (!a || !b) return false;
-  if (!a->collider->IsActiveAndEnabled() || !b->collider->IsActiveAndEnabled()) return false;
+  // A fixture exists only while its collider is enabled on a shown object, and its link
+  // says so; the filter reads nothing beyond the links, which are in the cache already.
+  if (!a || !b || !a->collider || !b->collider) return false;
   return !LayerTable::Ignored(a->layer, b->layer);
 }
 

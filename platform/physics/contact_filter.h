@@ -1,6 +1,7 @@
 #pragma once
-// Decides whether two fixtures may touch: both colliders enabled on shown objects, and
-// their layers not switched off against each other. It only reads: Box2D calls it inside
+// Decides whether two fixtures may touch: both colliders live (a fixture exists only while
+// its collider is enabled on a shown object) and their layers not switched off against
+// each other. It only reads: Box2D calls it inside
 // a step, where nothing may be created or destroyed.
 
 #include <box2d/box2d.h>

@@ -6,7 +6,6 @@
 #include <box2d/box2d.h>
 
 #include <cstdint>
-#include <vector>
 
 #include "platform/math.h"
 #include "platform/rigidbody2d.h"
@@ -56,17 +55,21 @@ struct BodyLink {
   bool massDirty = false;
   bool removed = false;              // its component is gone; dropped at the next compaction
   AppliedSettings applied;
-  std::vector<FixtureLink*> fixtures;  // the colliders attached to this body
+  FixtureLink* firstFixture = nullptr;  // the colliders attached to this body, a list through
+                                        // FixtureLink::nextOnBody (no vector: one cache line less)
 };
 
 struct FixtureLink {
   Collider2D* collider = nullptr;
   ShapeKind kind = ShapeKind::Circle;
   BodyLink* body = nullptr;  // the body it is attached to, null while unbound
+  FixtureLink* nextOnBody = nullptr;
+  const Object* parentSeen = nullptr;  // its object's parent when bound: a new parent may
+                                       // mean another rigidbody
   bool ownsBody = false;     // body is this collider's own static body
   bool bound = false;        // false: find its body again at the next Prepare
   bool removed = false;      // its collider is gone; dropped at the next compaction
-  uint64_t serial = 0;       // the collider's creation order
+  bool queued = false;       // in the world's list of colliders to bind
   b2Fixture* fixture = nullptr;  // null while unbound or degenerate (zero scale)
   ShapeSpec built;
   int layer = 0;             // the object's layer, as the contact filter sees it

@@ -62,6 +62,7 @@ BodyLink& PhysicsWorld::NewBodyLink(Object& object, Rigidbody2D* rigidbody) {
 BodyLink* PhysicsWorld::AddRigidbody(Rigidbody2D& rigidbody) {
   BodyLink& link = NewBodyLink(rigidbody.object(), &rigidbody);
   link.enabled = false;  // until OnEnable
+  newBodies_.push_back(&link);
   return &link;
 }
 
@@ -80,19 +81,15 @@ void PhysicsWorld::SetBodyEnabled(BodyLink& link, bool enabled) {
 FixtureLink* PhysicsWorld::AddCollider(Collider2D& collider) {
   auto link = std::make_unique<FixtureLink>();
   link->collider = &collider;
-  link->serial = collider.serial();
   if (dynamic_cast<CircleCollider2D*>(&collider))
     link->kind = ShapeKind::Circle;
   else if (dynamic_cast<BoxCollider2D*>(&collider))
     link->kind = ShapeKind::Box;
   else
     throw std::logic_error("a collider must be a CircleCollider2D or a BoxCollider2D");
-  FixtureLink* raw = link.get();
-  // Colliders are mostly enabled in creation order, so this is mostly an append.
-  auto at = std::upper_bound(colliders_.begin(), colliders_.end(), raw->serial,
-                             [](uint64_t serial, const auto& other) { return serial < other->serial; });
-  colliders_.insert(at, std::move(link));
-  return raw;
+  colliders_.push_back(std::move(link));
+  QueueBind(*colliders_.back());
+  return colliders_.back().get();
 }
 
 void PhysicsWorld::RemoveCollider(FixtureLink* link) {
@@ -105,13 +102,16 @@ void PhysicsWorld::RemoveCollider(FixtureLink* link) {
 
 void PhysicsWorld::DestroyBody(BodyLink& link) {
   if (link.removed) return;
-  for (FixtureLink* f : link.fixtures) {
+  for (FixtureLink* f = link.firstFixture; f;) {
+    FixtureLink* next = f->nextOnBody;
     f->fixture = nullptr;  // destroyed with the body
     f->body = nullptr;
+    f->nextOnBody = nullptr;
     f->ownsBody = false;
-    f->bound = false;
+    QueueBind(*f);
+    f = next;
   }
-  link.fixtures.clear();
+  link.firstFixture = nullptr;
   if (link.body) world_.DestroyBody(link.body);
   link.body = nullptr;
   link.removed = true;
@@ -177,8 +177,9 @@ void PhysicsWorld::SyncSettings(BodyLink& link) {
 
 void PhysicsWorld::SyncTransform(BodyLink& link) {
   const Object& object = *link.object;
-  const Vec3 position = object.Position();
-  const float degrees = object.WorldRotationZ();
+  const bool root = object.parent() == nullptr;  // a root's world pose is its local one
+  const Vec3 position = root ? object.localPosition() : object.Position();
+  const float degrees = root ? object.localRotation().z : object.WorldRotationZ();
   if (position.x == link.writtenPosition.x && position.y == link.writtenPosition.y &&
       degrees == link.writtenRotationDegrees)
     return;
@@ -208,7 +209,24 @@ void PhysicsWorld::ApplyMass(BodyLink& link) {
 
 void PhysicsWorld::UnbindSubtree(Object& object) {
   for (Collider2D* c : object.GetBehavioursInChildren<Collider2D>(true))
-    if (c->link_) c->link_->bound = false;
+    if (c->link_) QueueBind(*c->link_);
+}
+
+void PhysicsWorld::QueueBind(FixtureLink& link) {
+  link.bound = false;
+  if (link.queued) return;
+  link.queued = true;
+  toBind_.push_back(&link);
+}
+
+void PhysicsWorld::BindQueued() {
+  // toBind_ may grow while it is walked (a collider's static body going).
+  for (size_t i = 0; i < toBind_.size(); ++i) {
+    FixtureLink& link = *toBind_[i];
+    link.queued = false;
+    if (!link.removed && !link.bound) Bind(link);
+  }
+  toBind_.clear();
 }
 
 void PhysicsWorld::Bind(FixtureLink& link) {
@@ -220,9 +238,11 @@ void PhysicsWorld::Bind(FixtureLink& link) {
     link.ownsBody = true;
   }
   if (!target->body) CreateBody(*target);
-  target->fixtures.push_back(&link);
+  link.nextOnBody = target->firstFixture;
+  target->firstFixture = &link;
   link.body = target;
   link.bound = true;
+  link.parentSeen = link.collider->object().parent();
   link.layer = link.collider->object().layer();
   BuildFixture(link, ComputeSpec(link));
 }
@@ -233,7 +253,12 @@ void PhysicsWorld::Unbind(FixtureLink& link) {
       body->body->DestroyFixture(link.fixture);
       MarkMassDirty(*body, massDirty_);
     }
-    std::erase(body->fixtures, &link);
+    for (FixtureLink** at = &body->firstFixture; *at; at = &(*at)->nextOnBody) {
+      if (*at != &link) continue;
+      *at = link.nextOnBody;
+      break;
+    }
+    link.nextOnBody = nullptr;
     if (link.ownsBody) DestroyBody(*body);
   }
   link.body = nullptr;
@@ -276,30 +301,33 @@ void PhysicsWorld::Prepare(Vec2 gravity) {
     gravity_ = gravity;
     world_.SetGravity(b2Vec2(gravity.x, gravity.y));
   }
-  for (size_t i = 0; i < bodies_.size(); ++i) {
-    BodyLink& link = *bodies_[i];
-    if (link.removed) continue;
-    if (!link.body) {
-      CreateBody(link);
-      // Colliders below a new rigidbody move onto its body.
-      UnbindSubtree(*link.object);
-      continue;
-    }
-    if (link.rigidbody) SyncSettings(link);
-    SyncTransform(link);
+  // New rigidbodies get their bodies, and the colliders below them move onto them.
+  for (BodyLink* link : newBodies_) {
+    if (link->removed || link->body) continue;
+    CreateBody(*link);
+    UnbindSubtree(*link->object);
   }
+  newBodies_.clear();
+  BindQueued();
+  // One pass per body: what game code did to its object, then to its colliders, so each
+  // object is read while it is in the cache.
   const bool refilter = layerGeneration_ != LayerTable::Generation();
   layerGeneration_ = LayerTable::Generation();
-  for (size_t i = 0; i < colliders_.size(); ++i) {
-    FixtureLink& link = *colliders_[i];
-    if (link.removed) continue;
-    if (!link.bound) {
-      Bind(link);
-      continue;
+  for (const auto& owned : bodies_) {
+    BodyLink& link = *owned;
+    if (link.removed || !link.body) continue;
+    if (link.rigidbody) SyncSettings(link);
+    SyncTransform(link);
+    for (FixtureLink* fixture = link.firstFixture; fixture; fixture = fixture->nextOnBody) {
+      if (fixture->collider->object().parent() != fixture->parentSeen) {
+        QueueBind(*fixture);  // moved in the hierarchy: bound again below
+        continue;
+      }
+      SyncShape(*fixture);
+      if (refilter) Refilter(*fixture);
     }
-    SyncShape(link);
-    if (refilter) Refilter(link);
   }
+  BindQueued();
   for (BodyLink* link : massDirty_) ApplyMass(*link);
   massDirty_.clear();
   Compact();
@@ -315,16 +343,21 @@ void PhysicsWorld::WriteBack() {
     const b2Vec2 p = body->GetPosition();
     const float degrees = body->GetAngle() * kRadiansToDegrees;
     Object& object = *link.object;
-    object.SetPosition({p.x, p.y, object.Position().z});
-    object.SetWorldRotationZ(degrees);
-    if (object.parent()) {
-      // Through a parent's matrix the value read back may differ in the last bit.
-      link.writtenPosition = object.Position().xy();
-      link.writtenRotationDegrees = object.WorldRotationZ();
-    } else {
+    if (!object.parent()) {
+      // What SetPosition and SetWorldRotationZ do for a root, without the calls.
+      object.SetLocalPosition({p.x, p.y, object.localPosition().z});
+      Vec3 rotation = object.localRotation();
+      rotation.z = degrees;
+      object.SetLocalRotation(rotation);
       link.writtenPosition = {p.x, p.y};
       link.writtenRotationDegrees = degrees;
+      continue;
     }
+    object.SetPosition({p.x, p.y, object.Position().z});
+    object.SetWorldRotationZ(degrees);
+    // Through a parent's matrix the value read back may differ in the last bit.
+    link.writtenPosition = object.Position().xy();
+    link.writtenRotationDegrees = object.WorldRotationZ();
   }
 }
 

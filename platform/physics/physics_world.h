@@ -56,6 +56,8 @@ class PhysicsWorld {
   void SyncTransform(BodyLink& link);
   void ApplyMass(BodyLink& link);
   void UnbindSubtree(Object& object);
+  void QueueBind(FixtureLink& link);
+  void BindQueued();
   void Bind(FixtureLink& link);
   void Unbind(FixtureLink& link);
   void SyncShape(FixtureLink& link);
@@ -71,9 +73,13 @@ class PhysicsWorld {
 
   ContactFilter filter_;  // before world_, which points at it
   b2World world_;
-  std::vector<std::unique_ptr<BodyLink>> bodies_;       // creation order; null once removed
-  std::vector<std::unique_ptr<FixtureLink>> colliders_;  // by collider serial; null once removed
-  std::vector<BodyLink*> massDirty_;
+  // Removed links stay (flagged) until the compaction at the end of a Prepare, so pointers
+  // queued between two Prepares never dangle.
+  std::vector<std::unique_ptr<BodyLink>> bodies_;  // creation order
+  std::vector<std::unique_ptr<FixtureLink>> colliders_;
+  std::vector<BodyLink*> newBodies_;               // rigidbodies whose body is still to create
+  std::vector<FixtureLink*> toBind_;               // new colliders and those whose body went
+  std::vector<BodyLink*> massDirty_;               // bodies whose shapes or mass changed
   size_t deadBodies_ = 0;
   size_t deadColliders_ = 0;
   uint64_t layerGeneration_;

@@ -29,7 +29,7 @@ Vec2 HalfExtents(const FixtureLink& link, Vec3 worldScale) {
 ShapeSpec ComputeSpec(const FixtureLink& link) {
   const Collider2D& collider = *link.collider;
   const Object& object = collider.object();
-  const Vec3 scale = object.LossyScale();
+  const Vec3 scale = object.parent() ? object.LossyScale() : object.localScale();
   ShapeSpec spec;
   spec.halfExtents = HalfExtents(link, scale);
   spec.friction = collider.material.friction;
