@@ -18,6 +18,7 @@
 
 #include "gameplay/enemy.h"
 #include "gameplay/spawner.h"
+#include "bench/offscreen.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/random.h"
@@ -36,19 +37,6 @@ constexpr float kFrameSeconds = 1 / 60.0f;
 constexpr float kStepSeconds = 0.02f;
 const std::string kContent = POPWAVE_CONTENT_DIR;
 
-struct Offscreen {
-  Offscreen() {
-    surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
-    renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
-    if (!renderer) throw std::runtime_error(std::string("software renderer: ") + SDL_GetError());
-  }
-  ~Offscreen() {
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(surface);
-  }
-  SDL_Surface* surface;
-  SDL_Renderer* renderer;
-};
 
 // One enemy as the bare loop recreates it.
 struct BodyState {
@@ -92,7 +80,7 @@ const GameContent& Content() {
 
 void BM_PlayScene(benchmark::State& state) {
   Screen::SetSize(kWidth, kHeight);
-  Offscreen offscreen;
+  Offscreen offscreen(kWidth, kHeight);
   SdlRenderer renderer(offscreen.renderer);
   FilledPlayScene play(Content());
   play.engine.SetRenderHook([&](Scene& scene) {
@@ -133,7 +121,7 @@ void AddQuad(std::vector<SDL_Vertex>& vertices, std::vector<int>& indices, Vec2 
 
 void BM_BareSdlBox2d(benchmark::State& state) {
   Screen::SetSize(kWidth, kHeight);
-  Offscreen offscreen;
+  Offscreen offscreen(kWidth, kHeight);
   std::vector<BodyState> bodies;
   {
     FilledPlayScene play(Content());  // the same bodies the engine side measures

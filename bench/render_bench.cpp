@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/offscreen.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/sdl/sdl_renderer.h"
@@ -47,20 +48,6 @@ std::vector<Placement> Placements(int count) {
   return placements;
 }
 
-// An offscreen software renderer.
-struct Offscreen {
-  Offscreen() {
-    surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
-    renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
-    if (!renderer) throw std::runtime_error(std::string("software renderer: ") + SDL_GetError());
-  }
-  ~Offscreen() {
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(surface);
-  }
-  SDL_Surface* surface;
-  SDL_Renderer* renderer;
-};
 
 // --- Engine side ---
 
@@ -71,7 +58,7 @@ class Spinner : public Behaviour {
 
 void BM_Engine(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
-  Offscreen offscreen;
+  Offscreen offscreen(kWidth, kHeight);
   SdlRenderer renderer(offscreen.renderer);
   SpriteRef sprite = Sprites::Load(kSpritePath, 256 / SpriteUnits(state));
   Engine engine;
@@ -101,7 +88,7 @@ void BM_Engine(benchmark::State& state) {
 
 void BM_BareSdl(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
-  Offscreen offscreen;
+  Offscreen offscreen(kWidth, kHeight);
   // 256 x 256 in ARGB8888, as the engine rasterises it: a texture in another format would
   // make the software renderer convert pixels on every draw.
   SDL_Surface* decoded = IMG_Load(kSpritePath.c_str());
