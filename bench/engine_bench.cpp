@@ -55,7 +55,7 @@ void BM_EngineFrame(benchmark::State& state) {
 // Arguments: updates on/off, routines on/off, count. The goal is set at 10,000 of each;
 // 1,000 shows the cost per item when everything fits in the core's cache.
 #define POPWAVE_ENGINE_ARGS \
-  Args({1, 1, 10000})->Args({1, 0, 10000})->Args({0, 1, 10000})->Args({1, 1, 1000})->Unit(benchmark::kMicrosecond)
+  Args({1, 1, 10000})->Args({1, 0, 10000})->Args({0, 1, 10000})->Args({1, 1, 1000})->Args({1, 0, 1000})->Args({0, 1, 1000})->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_EngineFrame)->POPWAVE_ENGINE_ARGS;
 
 // --- Baseline: the same work without the engine ---
