@@ -40,6 +40,8 @@ class Behaviour : public Lifetime {
   // Enabled, and its object shown in the hierarchy.
   bool IsActiveAndEnabled() const;
   bool started() const { return started_; }
+  // Marked for destruction at the end of this frame.
+  bool IsBeingDestroyed() const { return destroyRequested_; }
 
   // Runs routine up to its first wait and keeps it stepping once per frame. Returns an
   // empty handle, running nothing, when the object is hidden or being destroyed.

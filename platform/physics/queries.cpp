@@ -68,11 +68,10 @@ bool Queryable(const Collider2D& collider, int layerMask) {
   const Object& object = collider.object();
   if ((layerMask & LayerMask::Of(object.layer())) == 0) return false;
   if (!collider.IsActiveAndEnabled()) return false;
+  if (collider.IsBeingDestroyed()) return false;
   for (const Object* o = &object; o; o = o->parent())
     if (o->IsBeingDestroyed()) return false;
-  // A behaviour marked for destruction is no longer listed by its object.
-  const auto listed = object.GetBehaviours<Collider2D>();
-  return std::find(listed.begin(), listed.end(), &collider) != listed.end();
+  return true;
 }
 
 std::vector<RaycastHit2D> PhysicsWorld::PointHits(Vec2 point, int layerMask) {
