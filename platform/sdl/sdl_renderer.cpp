@@ -109,9 +109,16 @@ void SdlRenderer::DrawImage(const Image& image, int widthPx, int heightPx) {
   float w = static_cast<float>(widthPx), h = static_cast<float>(heightPx);
   Vec2 tile = image.TileSizePx(h);
   if (!image.tiled || tile.x < 1 || tile.y < 1) {
-    const SDL_FPoint corners[4] = {{0, h}, {w, h}, {w, 0}, {0, 0}};
-    const float uv[4] = {0, 1, 1, 0};
-    AddQuad(texture, corners, uv, color);
+    // A stretched image is an unrotated copy over the whole output: the renderer's copy
+    // path fills it several times faster than geometry does on the software renderer.
+    Flush();
+    SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(texture, color.a);
+    const SDL_FRect whole{0, 0, w, h};
+    SDL_RenderCopyF(renderer_, texture, nullptr, &whole);
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    ++stats_.quads;
     return;
   }
   // Tiles start at the lower-left corner; the last column and row are cut to the screen,
