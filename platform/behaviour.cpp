@@ -8,6 +8,7 @@ Scene& Behaviour::scene() const { return object_->scene(); }
 void Behaviour::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
+  RefreshUpdateGate();
   if (!object_ || !object_->ActiveInHierarchy() || !awakened_) return;
   if (enabled)
     object_->scene().Enable(*this);

@@ -59,7 +59,10 @@ class Behaviour : public Lifetime {
 
   // Components without per-frame work (renderers, colliders) call this in their
   // constructor so the frame loop skips them.
-  void SkipUpdates() { wantsUpdate_ = false; }
+  void SkipUpdates() {
+    wantsUpdate_ = false;
+    RefreshUpdateGate();
+  }
 
  private:
   friend class Object;
@@ -74,5 +77,9 @@ class Behaviour : public Lifetime {
   bool onEnableCalled_ = false;  // OnEnable ran and OnDisable has not since
   bool wantsUpdate_ = true;
   bool objectShown_ = false;     // mirrors object_->ActiveInHierarchy(), so Update need not read the object
+  // All of wantsUpdate_, started_, enabled_ and objectShown_, kept in one flag so the
+  // frame loop tests one byte per behaviour.
+  bool updateGate_ = false;
+  void RefreshUpdateGate() { updateGate_ = wantsUpdate_ && started_ && enabled_ && objectShown_; }
   bool destroyRequested_ = false;
 };

@@ -62,7 +62,9 @@ Object& Scene::Instantiate(const Template& t, Object* parent) {
 void Scene::Register(Behaviour& b) {
   b.creationIndex_ = nextCreationIndex_++;
   b.objectShown_ = b.object().ActiveInHierarchy();
+  b.RefreshUpdateGate();
   behaviours_.push_back({&b, b.creationIndex_});
+  if (b.wantsUpdate_) updaters_.push_back({&b, b.creationIndex_});
   pendingStart_.push_back(&b);
   if (instantiating_ > 0)
     pendingAwake_.push_back(&b);
@@ -89,7 +91,10 @@ void Scene::Disable(Behaviour& b) {
 }
 
 void Scene::ObjectShown(Object& o) {
-  for (auto& b : o.behaviours_) b->objectShown_ = true;
+  for (auto& b : o.behaviours_) {
+    b->objectShown_ = true;
+    b->RefreshUpdateGate();
+  }
   if (instantiating_ > 0) return;  // the instantiation awakens the tree when it is built
   for (size_t i = 0; i < o.behaviours_.size(); ++i) {
     Behaviour& b = *o.behaviours_[i];
@@ -102,7 +107,10 @@ void Scene::ObjectShown(Object& o) {
 }
 
 void Scene::ObjectHidden(Object& o) {
-  for (auto& b : o.behaviours_) b->objectShown_ = false;
+  for (auto& b : o.behaviours_) {
+    b->objectShown_ = false;
+    b->RefreshUpdateGate();
+  }
   for (size_t i = 0; i < o.behaviours_.size(); ++i) {
     Behaviour& b = *o.behaviours_[i];
     StopRoutinesOf(b);
@@ -198,6 +206,7 @@ void Scene::RunStart() {
       continue;
     }
     b->started_ = true;
+    b->RefreshUpdateGate();
     b->Start();
   }
   // Those that could not start keep their place ahead of the ones created meanwhile.
@@ -210,11 +219,11 @@ void Scene::RunFixedStep(float dtSeconds) {
 }
 
 void Scene::RunUpdate() {
-  const size_t count = behaviours_.size();
+  // Behaviours added during Update wait for the next frame: only those there now run.
+  const size_t count = updaters_.size();
   for (size_t i = 0; i < count; ++i) {
-    Behaviour* b = behaviours_[i].behaviour;
-    if (!b || !b->wantsUpdate_ || !b->started_ || !b->enabled_ || !b->objectShown_) continue;
-    b->Update();
+    Behaviour* b = updaters_[i].behaviour;
+    if (b && b->updateGate_) b->Update();
   }
 }
 
@@ -252,6 +261,7 @@ void Scene::RunEndOfFrame() {
   DestroyMarked();
   if (deadBehaviours_ > 0) {
     std::erase_if(behaviours_, [](const BehaviourSlot& s) { return s.behaviour == nullptr; });
+    std::erase_if(updaters_, [](const BehaviourSlot& s) { return s.behaviour == nullptr; });
     deadBehaviours_ = 0;
   }
 }
@@ -302,12 +312,15 @@ void Scene::DestroyBehaviourNow(Behaviour& b) {
 
 void Scene::Forget(Behaviour& b) {
   // Slots stay sorted by creation index, so the behaviour is found by bisection.
-  auto it = std::lower_bound(behaviours_.begin(), behaviours_.end(), b.creationIndex_,
-                             [](const BehaviourSlot& s, uint64_t index) { return s.creationIndex < index; });
-  if (it != behaviours_.end() && it->behaviour == &b) {
+  auto clear = [&b](std::vector<BehaviourSlot>& slots) {
+    auto it = std::lower_bound(slots.begin(), slots.end(), b.creationIndex_,
+                               [](const BehaviourSlot& s, uint64_t index) { return s.creationIndex < index; });
+    if (it == slots.end() || it->behaviour != &b) return false;
     it->behaviour = nullptr;
-    ++deadBehaviours_;
-  }
+    return true;
+  };
+  if (clear(behaviours_)) ++deadBehaviours_;
+  if (b.wantsUpdate_) clear(updaters_);
   if (!b.started_) std::erase(pendingStart_, &b);
   std::erase(pendingAwake_, &b);
 }

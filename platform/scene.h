@@ -144,6 +144,7 @@ class Scene {
   std::string name_;
   std::vector<std::unique_ptr<Object>> roots_;
   std::vector<BehaviourSlot> behaviours_;    // creation order
+  std::vector<BehaviourSlot> updaters_;      // those with per-frame work, creation order
   size_t deadBehaviours_ = 0;
   std::vector<Behaviour*> pendingStart_;     // created, not yet started, creation order
   std::vector<Behaviour*> pendingAwake_;     // created while a template is being built
