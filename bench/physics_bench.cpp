@@ -53,10 +53,10 @@ std::vector<Launch> Launches(int count) {
 }
 
 // Wall centres and full sizes around [-half, half]².
-struct WallSpec {
+struct WallPlan {
   Vec2 center, size;
 };
-std::vector<WallSpec> WallSpecs(float half) {
+std::vector<WallPlan> WallPlans(float half) {
   const float length = 2 * half + 2;
   return {{{-half - 0.5f, 0}, {1, length}}, {{half + 0.5f, 0}, {1, length}},
           {{0, -half - 0.5f}, {length, 1}}, {{0, half + 0.5f}, {length, 1}}};
@@ -74,7 +74,7 @@ double AwakeBodies(const b2World& world) {
 
 void BuildRoom(Scene& scene, int count) {
   Physics2D::Of(scene).gravity = {0, 0};
-  for (const WallSpec& w : WallSpecs(HalfSize(count))) {
+  for (const WallPlan& w : WallPlans(HalfSize(count))) {
     Object& wall = scene.CreateObject("wall");
     wall.SetPosition({w.center.x, w.center.y, 0});
     auto* box = wall.AddBehaviour<BoxCollider2D>();
@@ -97,7 +97,7 @@ void BuildRoom(Scene& scene, int count) {
 
 std::unique_ptr<b2World> BareRoom(int count) {
   auto world = std::make_unique<b2World>(b2Vec2(0, 0));
-  for (const WallSpec& w : WallSpecs(HalfSize(count))) {
+  for (const WallPlan& w : WallPlans(HalfSize(count))) {
     b2BodyDef def;
     def.position.Set(w.center.x, w.center.y);
     b2Body* wall = world->CreateBody(&def);

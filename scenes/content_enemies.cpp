@@ -32,14 +32,14 @@ constexpr float kMaxSpeed = 1000;  // units/s, degrees/s
 constexpr float kMaxSeconds = 60;
 
 // Collider and body settings a kind leaves out keep the component's own defaults.
-struct ColliderSpec {
+struct ColliderSettings {
   std::optional<float> radius;
   std::optional<Vec2> offset;
   std::optional<bool> isTrigger;
   std::optional<PhysicsMaterial2D> material;
 };
 
-struct BodySpec {
+struct BodySettings {
   std::optional<BodyType> bodyType;
   std::optional<float> mass;
   std::optional<float> drag;
@@ -50,7 +50,7 @@ struct BodySpec {
 
 // The Enemy fields a kind sets; the rest are run-time state. Optional ones left out keep
 // Enemy's defaults.
-struct EnemySpec {
+struct EnemySettings {
   float thresholdSize = 0;
   int32_t difficulty = 0;
   int32_t score = 0;
@@ -61,13 +61,13 @@ struct EnemySpec {
   std::optional<float> deathDuration;
 };
 
-struct KindSpec {
+struct KindSettings {
   std::string name;
   int layer = 0;
-  SpriteSpec sprite;
-  ColliderSpec collider;
-  BodySpec body;
-  EnemySpec enemy;
+  SpriteSettings sprite;
+  ColliderSettings collider;
+  BodySettings body;
+  EnemySettings enemy;
 };
 
 PhysicsMaterial2D ParseMaterial(const JsonValue& value) {
@@ -78,14 +78,14 @@ PhysicsMaterial2D ParseMaterial(const JsonValue& value) {
   return material;
 }
 
-ColliderSpec ParseCollider(const JsonValue& value) {
+ColliderSettings ParseCollider(const JsonValue& value) {
   const JsonObject o = value.Object({"radius", "offset", "isTrigger", "material"});
-  ColliderSpec spec;
-  if (auto v = o.Optional("radius")) spec.radius = v->FloatAbove(0);
-  if (auto v = o.Optional("offset")) spec.offset = v->Vec2Value();
-  if (auto v = o.Optional("isTrigger")) spec.isTrigger = v->Bool();
-  if (auto v = o.Optional("material")) spec.material = ParseMaterial(*v);
-  return spec;
+  ColliderSettings settings;
+  if (auto v = o.Optional("radius")) settings.radius = v->FloatAbove(0);
+  if (auto v = o.Optional("offset")) settings.offset = v->Vec2Value();
+  if (auto v = o.Optional("isTrigger")) settings.isTrigger = v->Bool();
+  if (auto v = o.Optional("material")) settings.material = ParseMaterial(*v);
+  return settings;
 }
 
 BodyType ParseBodyType(const JsonValue& value) {
@@ -98,32 +98,32 @@ BodyType ParseBodyType(const JsonValue& value) {
   value.Fail(kExpected);
 }
 
-BodySpec ParseBody(const JsonValue& value) {
+BodySettings ParseBody(const JsonValue& value) {
   const JsonObject o = value.Object({"bodyType", "mass", "drag", "angularDrag", "gravityScale", "freezeRotation"});
-  BodySpec spec;
-  if (auto v = o.Optional("bodyType")) spec.bodyType = ParseBodyType(*v);
-  if (auto v = o.Optional("mass")) spec.mass = v->FloatAbove(0);
-  if (auto v = o.Optional("drag")) spec.drag = v->Float(0, kMaxSize);
-  if (auto v = o.Optional("angularDrag")) spec.angularDrag = v->Float(0, kMaxSize);
-  if (auto v = o.Optional("gravityScale")) spec.gravityScale = v->Float(-kMaxSize, kMaxSize);
-  if (auto v = o.Optional("freezeRotation")) spec.freezeRotation = v->Bool();
-  return spec;
+  BodySettings settings;
+  if (auto v = o.Optional("bodyType")) settings.bodyType = ParseBodyType(*v);
+  if (auto v = o.Optional("mass")) settings.mass = v->FloatAbove(0);
+  if (auto v = o.Optional("drag")) settings.drag = v->Float(0, kMaxSize);
+  if (auto v = o.Optional("angularDrag")) settings.angularDrag = v->Float(0, kMaxSize);
+  if (auto v = o.Optional("gravityScale")) settings.gravityScale = v->Float(-kMaxSize, kMaxSize);
+  if (auto v = o.Optional("freezeRotation")) settings.freezeRotation = v->Bool();
+  return settings;
 }
 
-EnemySpec ParseEnemyFields(const JsonObject& o) {
-  EnemySpec spec;
-  spec.difficulty = o.Required("difficulty").Int(1, kMaxDifficulty);
-  spec.score = o.Required("score").Int(0, kMaxScore);
-  spec.startSize = o.Required("startSize").FloatAbove(0);
+EnemySettings ParseEnemyFields(const JsonObject& o) {
+  EnemySettings settings;
+  settings.difficulty = o.Required("difficulty").Int(1, kMaxDifficulty);
+  settings.score = o.Required("score").Int(0, kMaxScore);
+  settings.startSize = o.Required("startSize").FloatAbove(0);
   const JsonValue threshold = o.Required("thresholdSize");
-  spec.thresholdSize = threshold.Float(0, kMaxSize);
+  settings.thresholdSize = threshold.Float(0, kMaxSize);
   // A hold grows the enemy from startSize; it pops once past the threshold.
-  if (spec.thresholdSize <= spec.startSize) threshold.Fail("a number above startSize");
-  if (auto v = o.Optional("maxRandomVelocity")) spec.maxRandomVelocity = v->Float(0, kMaxSpeed);
-  if (auto v = o.Optional("maxRandomAngularVelocity")) spec.maxRandomAngularVelocity = v->Float(0, kMaxSpeed);
-  if (auto v = o.Optional("deathDuration")) spec.deathDuration = v->Float(0, kMaxSeconds);
-  if (auto v = o.Optional("bossThresholdClicks")) spec.bossThresholdClicks = v->Int(1, kMaxBossClicks);
-  return spec;
+  if (settings.thresholdSize <= settings.startSize) threshold.Fail("a number above startSize");
+  if (auto v = o.Optional("maxRandomVelocity")) settings.maxRandomVelocity = v->Float(0, kMaxSpeed);
+  if (auto v = o.Optional("maxRandomAngularVelocity")) settings.maxRandomAngularVelocity = v->Float(0, kMaxSpeed);
+  if (auto v = o.Optional("deathDuration")) settings.deathDuration = v->Float(0, kMaxSeconds);
+  if (auto v = o.Optional("bossThresholdClicks")) settings.bossThresholdClicks = v->Int(1, kMaxBossClicks);
+  return settings;
 }
 
 // The merge test finds like by layer, so two kinds on one layer would merge as one kind.
@@ -134,52 +134,52 @@ int ParseKindLayer(const JsonValue& value, const std::vector<int>& usedLayers) {
   return layer;
 }
 
-KindSpec ParseKind(const JsonValue& value, const std::vector<int>& usedLayers) {
+KindSettings ParseKind(const JsonValue& value, const std::vector<int>& usedLayers) {
   const JsonObject o = value.Object({"name", "layer", "difficulty", "score", "startSize", "thresholdSize",
                                      "maxRandomVelocity", "maxRandomAngularVelocity", "deathDuration",
                                      "bossThresholdClicks", "sprite", "collider", "rigidbody"});
-  KindSpec kind;
+  KindSettings kind;
   kind.name = o.Required("name").String();
   kind.layer = ParseKindLayer(o.Required("layer"), usedLayers);
   kind.enemy = ParseEnemyFields(o);
-  kind.sprite = SpriteSpec::Parse(o.Required("sprite"));
+  kind.sprite = SpriteSettings::Parse(o.Required("sprite"));
   if (auto v = o.Optional("collider")) kind.collider = ParseCollider(*v);
   if (auto v = o.Optional("rigidbody")) kind.body = ParseBody(*v);
   return kind;
 }
 
-void AddCollider(Object& root, const ColliderSpec& spec) {
+void AddCollider(Object& root, const ColliderSettings& settings) {
   auto* collider = root.AddBehaviour<CircleCollider2D>();
-  if (spec.radius) collider->radius = *spec.radius;
-  if (spec.offset) collider->offset = *spec.offset;
-  if (spec.isTrigger) collider->isTrigger = *spec.isTrigger;
-  if (spec.material) collider->material = *spec.material;
+  if (settings.radius) collider->radius = *settings.radius;
+  if (settings.offset) collider->offset = *settings.offset;
+  if (settings.isTrigger) collider->isTrigger = *settings.isTrigger;
+  if (settings.material) collider->material = *settings.material;
 }
 
-void AddBody(Object& root, const BodySpec& spec) {
+void AddBody(Object& root, const BodySettings& settings) {
   auto* body = root.AddBehaviour<Rigidbody2D>();
-  if (spec.bodyType) body->bodyType = *spec.bodyType;
-  if (spec.mass) body->mass = *spec.mass;
-  if (spec.drag) body->drag = *spec.drag;
-  if (spec.angularDrag) body->angularDrag = *spec.angularDrag;
-  if (spec.gravityScale) body->gravityScale = *spec.gravityScale;
-  if (spec.freezeRotation) body->freezeRotation = *spec.freezeRotation;
+  if (settings.bodyType) body->bodyType = *settings.bodyType;
+  if (settings.mass) body->mass = *settings.mass;
+  if (settings.drag) body->drag = *settings.drag;
+  if (settings.angularDrag) body->angularDrag = *settings.angularDrag;
+  if (settings.gravityScale) body->gravityScale = *settings.gravityScale;
+  if (settings.freezeRotation) body->freezeRotation = *settings.freezeRotation;
 }
 
-void AddEnemy(Object& root, const EnemySpec& spec, const TemplateRef& explosion) {
+void AddEnemy(Object& root, const EnemySettings& settings, const TemplateRef& explosion) {
   auto* enemy = root.AddBehaviour<Enemy>();
-  enemy->thresholdSize = spec.thresholdSize;
-  enemy->difficulty = spec.difficulty;
-  enemy->score = spec.score;
-  enemy->startSize = spec.startSize;
-  if (spec.bossThresholdClicks) enemy->bossThresholdClicks = *spec.bossThresholdClicks;
-  if (spec.maxRandomVelocity) enemy->maxRandomVelocity = *spec.maxRandomVelocity;
-  if (spec.maxRandomAngularVelocity) enemy->maxRandomAngularVelocity = *spec.maxRandomAngularVelocity;
-  if (spec.deathDuration) enemy->deathDuration = *spec.deathDuration;
+  enemy->thresholdSize = settings.thresholdSize;
+  enemy->difficulty = settings.difficulty;
+  enemy->score = settings.score;
+  enemy->startSize = settings.startSize;
+  if (settings.bossThresholdClicks) enemy->bossThresholdClicks = *settings.bossThresholdClicks;
+  if (settings.maxRandomVelocity) enemy->maxRandomVelocity = *settings.maxRandomVelocity;
+  if (settings.maxRandomAngularVelocity) enemy->maxRandomAngularVelocity = *settings.maxRandomAngularVelocity;
+  if (settings.deathDuration) enemy->deathDuration = *settings.deathDuration;
   enemy->enemyExplosionPrefab = explosion;
 }
 
-TemplateRef MakeKindTemplate(const KindSpec& kind, const TemplateRef& explosion) {
+TemplateRef MakeKindTemplate(const KindSettings& kind, const TemplateRef& explosion) {
   auto t = std::make_shared<Template>();
   t->name = kind.name;
   t->layer = kind.layer;
@@ -205,7 +205,7 @@ EnemyContent ParseEnemies(const nlohmann::json& json, const std::string& fileNam
   if (entries.empty()) kinds.Fail("at least one enemy kind");
   std::vector<int> layers;
   for (const JsonValue& entry : entries) {
-    const KindSpec kind = ParseKind(entry, layers);
+    const KindSettings kind = ParseKind(entry, layers);
     layers.push_back(kind.layer);
     content.enemyTypes.push_back({MakeKindTemplate(kind, content.explosion), LayerMask::Of(kind.layer)});
     content.difficulties.push_back(kind.enemy.difficulty);

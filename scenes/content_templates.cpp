@@ -19,7 +19,7 @@ constexpr float kMaxSeconds = 60;
 constexpr float kMaxSpeed = 1000;  // units/s
 
 // The authored settings of a ParticleSystem.
-struct ParticleSpec {
+struct ParticleSettings {
   SpriteRef sprite;
   Color startColor;
   int burstCount;
@@ -35,7 +35,7 @@ struct ParticleSpec {
 };
 
 // The emitter's own defaults, for the keys a file leaves out.
-ParticleSpec DefaultParticleSpec() {
+ParticleSettings DefaultParticleSettings() {
   const ParticleSystem d;
   return {nullptr,        d.startColor,    d.burstCount, d.lifetimeSeconds, d.startSpeedMin, d.startSpeedMax,
           d.startSize,    d.endSizeFactor, d.gravity,    d.fadeOut,         d.sortingOrder,  d.playOnAwake};
@@ -43,46 +43,46 @@ ParticleSpec DefaultParticleSpec() {
 
 int32_t SortingOrder(const JsonValue& value) { return value.Int(-kMaxSortingOrder, kMaxSortingOrder); }
 
-void ParseParticleSpeeds(const JsonObject& o, ParticleSpec& spec) {
-  if (auto v = o.Optional("startSpeedMin")) spec.startSpeedMin = v->Float(0, kMaxSpeed);
-  if (auto v = o.Optional("startSpeedMax")) spec.startSpeedMax = v->Float(0, kMaxSpeed);
-  if (spec.startSpeedMax < spec.startSpeedMin)
+void ParseParticleSpeeds(const JsonObject& o, ParticleSettings& settings) {
+  if (auto v = o.Optional("startSpeedMin")) settings.startSpeedMin = v->Float(0, kMaxSpeed);
+  if (auto v = o.Optional("startSpeedMax")) settings.startSpeedMax = v->Float(0, kMaxSpeed);
+  if (settings.startSpeedMax < settings.startSpeedMin)
     o.Required("startSpeedMax").Fail("a number of at least startSpeedMin");
 }
 
-ParticleSpec ParseParticleSpec(const JsonValue& value) {
+ParticleSettings ParseParticleSettings(const JsonValue& value) {
   const JsonObject o = value.Object({"image", "startColor", "burstCount", "lifetimeSeconds", "startSpeedMin",
                                      "startSpeedMax", "startSize", "endSizeFactor", "gravity", "fadeOut",
                                      "sortingOrder", "playOnAwake"});
-  ParticleSpec spec = DefaultParticleSpec();
-  spec.sprite = LoadContentSprite(o.Required("image"));
-  if (auto v = o.Optional("startColor")) spec.startColor = v->ColorValue();
-  if (auto v = o.Optional("burstCount")) spec.burstCount = v->Int(0, kMaxBurstCount);
-  if (auto v = o.Optional("lifetimeSeconds")) spec.lifetimeSeconds = v->Float(0, kMaxSeconds);
-  ParseParticleSpeeds(o, spec);
-  if (auto v = o.Optional("startSize")) spec.startSize = v->Float(0, kMaxSpeed);
-  if (auto v = o.Optional("endSizeFactor")) spec.endSizeFactor = v->Float(0, kMaxSpeed);
-  if (auto v = o.Optional("gravity")) spec.gravity = v->Vec2Value();
-  if (auto v = o.Optional("fadeOut")) spec.fadeOut = v->Bool();
-  if (auto v = o.Optional("sortingOrder")) spec.sortingOrder = SortingOrder(*v);
-  if (auto v = o.Optional("playOnAwake")) spec.playOnAwake = v->Bool();
-  return spec;
+  ParticleSettings settings = DefaultParticleSettings();
+  settings.sprite = LoadContentSprite(o.Required("image"));
+  if (auto v = o.Optional("startColor")) settings.startColor = v->ColorValue();
+  if (auto v = o.Optional("burstCount")) settings.burstCount = v->Int(0, kMaxBurstCount);
+  if (auto v = o.Optional("lifetimeSeconds")) settings.lifetimeSeconds = v->Float(0, kMaxSeconds);
+  ParseParticleSpeeds(o, settings);
+  if (auto v = o.Optional("startSize")) settings.startSize = v->Float(0, kMaxSpeed);
+  if (auto v = o.Optional("endSizeFactor")) settings.endSizeFactor = v->Float(0, kMaxSpeed);
+  if (auto v = o.Optional("gravity")) settings.gravity = v->Vec2Value();
+  if (auto v = o.Optional("fadeOut")) settings.fadeOut = v->Bool();
+  if (auto v = o.Optional("sortingOrder")) settings.sortingOrder = SortingOrder(*v);
+  if (auto v = o.Optional("playOnAwake")) settings.playOnAwake = v->Bool();
+  return settings;
 }
 
-void AddParticles(Object& root, const ParticleSpec& spec) {
+void AddParticles(Object& root, const ParticleSettings& settings) {
   auto* particles = root.AddBehaviour<ParticleSystem>();
-  particles->sprite = spec.sprite;
-  particles->startColor = spec.startColor;
-  particles->burstCount = spec.burstCount;
-  particles->lifetimeSeconds = spec.lifetimeSeconds;
-  particles->startSpeedMin = spec.startSpeedMin;
-  particles->startSpeedMax = spec.startSpeedMax;
-  particles->startSize = spec.startSize;
-  particles->endSizeFactor = spec.endSizeFactor;
-  particles->gravity = spec.gravity;
-  particles->fadeOut = spec.fadeOut;
-  particles->sortingOrder = spec.sortingOrder;
-  particles->playOnAwake = spec.playOnAwake;
+  particles->sprite = settings.sprite;
+  particles->startColor = settings.startColor;
+  particles->burstCount = settings.burstCount;
+  particles->lifetimeSeconds = settings.lifetimeSeconds;
+  particles->startSpeedMin = settings.startSpeedMin;
+  particles->startSpeedMax = settings.startSpeedMax;
+  particles->startSize = settings.startSize;
+  particles->endSizeFactor = settings.endSizeFactor;
+  particles->gravity = settings.gravity;
+  particles->fadeOut = settings.fadeOut;
+  particles->sortingOrder = settings.sortingOrder;
+  particles->playOnAwake = settings.playOnAwake;
 }
 
 // A single number is a uniform scale.
@@ -103,18 +103,18 @@ void ParseTransform(const JsonObject& o, Template& t) {
 
 }  // namespace
 
-SpriteSpec SpriteSpec::Parse(const JsonValue& value) {
+SpriteSettings SpriteSettings::Parse(const JsonValue& value) {
   const JsonObject o = value.Object({"image", "color", "sortingOrder", "flipX", "flipY"});
-  SpriteSpec spec;
-  spec.sprite = LoadContentSprite(o.Required("image"));
-  if (auto v = o.Optional("color")) spec.color = v->ColorValue();
-  if (auto v = o.Optional("sortingOrder")) spec.sortingOrder = SortingOrder(*v);
-  if (auto v = o.Optional("flipX")) spec.flipX = v->Bool();
-  if (auto v = o.Optional("flipY")) spec.flipY = v->Bool();
-  return spec;
+  SpriteSettings settings;
+  settings.sprite = LoadContentSprite(o.Required("image"));
+  if (auto v = o.Optional("color")) settings.color = v->ColorValue();
+  if (auto v = o.Optional("sortingOrder")) settings.sortingOrder = SortingOrder(*v);
+  if (auto v = o.Optional("flipX")) settings.flipX = v->Bool();
+  if (auto v = o.Optional("flipY")) settings.flipY = v->Bool();
+  return settings;
 }
 
-SpriteRenderer* SpriteSpec::AddTo(Object& object) const {
+SpriteRenderer* SpriteSettings::AddTo(Object& object) const {
   auto* renderer = object.AddBehaviour<SpriteRenderer>();
   renderer->sprite = sprite;
   renderer->color = color;
@@ -142,10 +142,10 @@ TemplateRef ParseTemplate(const JsonValue& value) {
       value.Object({"name", "position", "rotation", "scale", "layer", "active", "sprite", "particles", "children"});
   auto t = std::make_shared<Template>();
   ParseTransform(o, *t);
-  std::optional<SpriteSpec> sprite;
-  if (auto v = o.Optional("sprite")) sprite = SpriteSpec::Parse(*v);
-  std::optional<ParticleSpec> particles;
-  if (auto v = o.Optional("particles")) particles = ParseParticleSpec(*v);
+  std::optional<SpriteSettings> sprite;
+  if (auto v = o.Optional("sprite")) sprite = SpriteSettings::Parse(*v);
+  std::optional<ParticleSettings> particles;
+  if (auto v = o.Optional("particles")) particles = ParseParticleSettings(*v);
   std::vector<TemplateRef> children;
   if (auto v = o.Optional("children"))
     for (const JsonValue& child : v->Array()) children.push_back(ParseTemplate(child));

@@ -20,14 +20,14 @@ class SpriteRenderer;
 
 // A sprite renderer as content writes it: {image, color, sortingOrder, flipX, flipY}; only
 // image is required.
-struct SpriteSpec {
+struct SpriteSettings {
   SpriteRef sprite;
   Color color = Color::White();
   int sortingOrder = 0;
   bool flipX = false;
   bool flipY = false;
 
-  static SpriteSpec Parse(const JsonValue& value);
+  static SpriteSettings Parse(const JsonValue& value);
   // Adds a SpriteRenderer with these settings to object.
   SpriteRenderer* AddTo(Object& object) const;
 };

@@ -23,15 +23,15 @@ enum class ShapeKind { Circle, Box };
 constexpr float kMinExtentUnits = 0.001f;
 
 // What a fixture is built from, in its body's frame and world units. A fixture is rebuilt
-// when the spec computed before a step differs from the one it was built from.
-struct ShapeSpec {
+// when the settings worked out before a step differ from those it was built from.
+struct ShapeSettings {
   Vec2 center;              // in the body's frame
   Vec2 halfExtents;         // a circle's radius is x
   float angleRadians = 0;   // relative to the body (boxes on a child object)
   float friction = 0;
   float restitution = 0;
   bool sensor = false;
-  friend bool operator==(const ShapeSpec&, const ShapeSpec&) = default;
+  friend bool operator==(const ShapeSettings&, const ShapeSettings&) = default;
 };
 
 // The rigidbody settings last handed to Box2D.
@@ -71,7 +71,7 @@ struct FixtureLink {
   bool removed = false;      // its collider is gone; dropped at the next compaction
   bool queued = false;       // in the world's list of colliders to bind
   b2Fixture* fixture = nullptr;  // null while unbound or degenerate (zero scale)
-  ShapeSpec built;
+  ShapeSettings built;
   int layer = 0;             // the object's layer, as the contact filter sees it
 };
 

@@ -6,7 +6,7 @@
 #include "platform/collider2d.h"
 #include "platform/object.h"
 #include "platform/physics/layer_table.h"
-#include "platform/physics/shape_spec.h"
+#include "platform/physics/shape_settings.h"
 #include "platform/rigidbody2d.h"
 
 namespace physics {
@@ -244,7 +244,7 @@ void PhysicsWorld::Bind(FixtureLink& link) {
   link.bound = true;
   link.parentSeen = link.collider->object().parent();
   link.layer = link.collider->object().layer();
-  BuildFixture(link, ComputeSpec(link));
+  BuildFixture(link, ComputeShapeSettings(link));
 }
 
 void PhysicsWorld::Unbind(FixtureLink& link) {
@@ -273,8 +273,8 @@ void PhysicsWorld::SyncShape(FixtureLink& link) {
     link.layer = layer;
     Refilter(link);
   }
-  const ShapeSpec spec = ComputeSpec(link);
-  if (spec != link.built) BuildFixture(link, spec);
+  const ShapeSettings settings = ComputeShapeSettings(link);
+  if (settings != link.built) BuildFixture(link, settings);
 }
 
 void PhysicsWorld::Refilter(FixtureLink& link) {
@@ -284,13 +284,13 @@ void PhysicsWorld::Refilter(FixtureLink& link) {
   link.fixture->GetBody()->SetAwake(true);
 }
 
-void PhysicsWorld::BuildFixture(FixtureLink& link, const ShapeSpec& spec) {
+void PhysicsWorld::BuildFixture(FixtureLink& link, const ShapeSettings& settings) {
   b2Body& body = *link.body->body;
   if (link.fixture) body.DestroyFixture(link.fixture);
   link.fixture = nullptr;
-  link.built = spec;
+  link.built = settings;
   MarkMassDirty(*link.body, massDirty_);
-  if (!IsDegenerate(spec, link.kind)) link.fixture = CreateFixture(body, link, spec);
+  if (!IsDegenerate(settings, link.kind)) link.fixture = CreateFixture(body, link, settings);
 }
 
 // --- The step ---

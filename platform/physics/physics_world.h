@@ -62,7 +62,7 @@ class PhysicsWorld {
   void Unbind(FixtureLink& link);
   void SyncShape(FixtureLink& link);
   void Refilter(FixtureLink& link);
-  void BuildFixture(FixtureLink& link, const ShapeSpec& spec);
+  void BuildFixture(FixtureLink& link, const ShapeSettings& settings);
   void DestroyBody(BodyLink& link);
   BodyLink& NewBodyLink(Object& object, Rigidbody2D* rigidbody);
   void EnsureUnlocked() const;

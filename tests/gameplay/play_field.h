@@ -32,15 +32,15 @@
 #include "themes/theme.h"
 #include "themes/themes.h"
 
-struct KindSpec {
+struct KindSettings {
   float startSize;
   float thresholdSize;
   int difficulty;
 };
 
-inline const std::vector<KindSpec> kTestKinds = {{1, 5, 1}, {1.2f, 5.5f, 2}, {1.4f, 6, 3}, {1.6f, 6.5f, 4}, {1.8f, 7, 5}};
+inline const std::vector<KindSettings> kTestKinds = {{1, 5, 1}, {1.2f, 5.5f, 2}, {1.4f, 6, 3}, {1.6f, 6.5f, 4}, {1.8f, 7, 5}};
 
-inline TemplateRef MakeEnemyTemplate(const KindSpec& kind, int layer, int sortingOrder = 0) {
+inline TemplateRef MakeEnemyTemplate(const KindSettings& kind, int layer, int sortingOrder = 0) {
   auto t = std::make_shared<Template>();
   t->name = "Enemy" + std::to_string(kind.difficulty);
   t->layer = layer;

@@ -1,4 +1,4 @@
-#include "platform/physics/shape_spec.h"
+#include "platform/physics/shape_settings.h"
 
 #include <cmath>
 
@@ -26,50 +26,50 @@ Vec2 HalfExtents(const FixtureLink& link, Vec3 worldScale) {
 
 }  // namespace
 
-ShapeSpec ComputeSpec(const FixtureLink& link) {
+ShapeSettings ComputeShapeSettings(const FixtureLink& link) {
   const Collider2D& collider = *link.collider;
   const Object& object = collider.object();
   const Vec3 scale = object.parent() ? object.LossyScale() : object.localScale();
-  ShapeSpec spec;
-  spec.halfExtents = HalfExtents(link, scale);
-  spec.friction = collider.material.friction;
-  spec.restitution = collider.material.bounciness;
-  spec.sensor = collider.isTrigger;
-  spec.center = {collider.offset.x * scale.x, collider.offset.y * scale.y};
+  ShapeSettings settings;
+  settings.halfExtents = HalfExtents(link, scale);
+  settings.friction = collider.material.friction;
+  settings.restitution = collider.material.bounciness;
+  settings.sensor = collider.isTrigger;
+  settings.center = {collider.offset.x * scale.x, collider.offset.y * scale.y};
   const Object* bodyObject = link.body->object;
   if (bodyObject != &object) {
     // A collider on a child of its rigidbody's object: place it by the child's pose.
     const float bodyRadians = bodyObject->WorldRotationZ() * kDegreesToRadians;
     const float relative = object.WorldRotationZ() * kDegreesToRadians - bodyRadians;
     const Vec2 fromBody = object.Position().xy() - bodyObject->Position().xy();
-    spec.center = Rotated(fromBody, -bodyRadians) + Rotated(spec.center, relative);
-    spec.angleRadians = relative;
+    settings.center = Rotated(fromBody, -bodyRadians) + Rotated(settings.center, relative);
+    settings.angleRadians = relative;
   }
-  return spec;
+  return settings;
 }
 
-bool IsDegenerate(const ShapeSpec& spec, ShapeKind kind) {
-  if (kind == ShapeKind::Circle) return !(spec.halfExtents.x >= kMinExtentUnits);
-  return !(spec.halfExtents.x >= kMinExtentUnits && spec.halfExtents.y >= kMinExtentUnits);
+bool IsDegenerate(const ShapeSettings& settings, ShapeKind kind) {
+  if (kind == ShapeKind::Circle) return !(settings.halfExtents.x >= kMinExtentUnits);
+  return !(settings.halfExtents.x >= kMinExtentUnits && settings.halfExtents.y >= kMinExtentUnits);
 }
 
-b2Fixture* CreateFixture(b2Body& body, FixtureLink& link, const ShapeSpec& spec) {
+b2Fixture* CreateFixture(b2Body& body, FixtureLink& link, const ShapeSettings& settings) {
   b2CircleShape circle;
   b2PolygonShape box;
   b2FixtureDef def;
   if (link.kind == ShapeKind::Circle) {
-    circle.m_radius = spec.halfExtents.x;
-    circle.m_p.Set(spec.center.x, spec.center.y);
+    circle.m_radius = settings.halfExtents.x;
+    circle.m_p.Set(settings.center.x, settings.center.y);
     def.shape = &circle;
   } else {
-    box.SetAsBox(spec.halfExtents.x, spec.halfExtents.y, b2Vec2(spec.center.x, spec.center.y), spec.angleRadians);
+    box.SetAsBox(settings.halfExtents.x, settings.halfExtents.y, b2Vec2(settings.center.x, settings.center.y), settings.angleRadians);
     def.shape = &box;
   }
   // Unit density: the body's mass is set from Rigidbody2D::mass afterwards.
   def.density = 1;
-  def.friction = spec.friction;
-  def.restitution = spec.restitution;
-  def.isSensor = spec.sensor;
+  def.friction = settings.friction;
+  def.restitution = settings.restitution;
+  def.isSensor = settings.sensor;
   def.userData.pointer = reinterpret_cast<uintptr_t>(&link);
   return body.CreateFixture(&def);
 }

@@ -9,13 +9,13 @@
 
 namespace physics {
 
-// The spec of link's collider now; link must be bound to a body.
-ShapeSpec ComputeSpec(const FixtureLink& link);
+// The settings of link's collider now; link must be bound to a body.
+ShapeSettings ComputeShapeSettings(const FixtureLink& link);
 
 // Too small to build (an object at or near scale 0).
-bool IsDegenerate(const ShapeSpec& spec, ShapeKind kind);
+bool IsDegenerate(const ShapeSettings& settings, ShapeKind kind);
 
-// A fixture on body for spec, with link as its user data; spec must not be degenerate.
-b2Fixture* CreateFixture(b2Body& body, FixtureLink& link, const ShapeSpec& spec);
+// A fixture on body for settings, with link as its user data; settings must not be degenerate.
+b2Fixture* CreateFixture(b2Body& body, FixtureLink& link, const ShapeSettings& settings);
 
 }  // namespace physics
