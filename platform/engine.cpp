@@ -53,6 +53,7 @@ void Engine::LoadNow(int index) {
 void Engine::RunFrame(float realDeltaSeconds) {
   if (!scene_) throw std::logic_error("RunFrame needs a loaded scene");
   Time::BeginFrame(realDeltaSeconds);
+  if (uiInputHook_) uiInputHook_(*scene_);
   scene_->RunStart();
   physicsAccumulator_ += Time::DeltaTime();
   while (physicsAccumulator_ + kStepEpsilon >= Time::kFixedDeltaSeconds) {

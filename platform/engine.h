@@ -2,6 +2,8 @@
 // The engine owns the current scene and runs the frame, always in this order:
 //
 //   1. Input      the backend has delivered this frame's touches and pointer (input.h)
+//   1b. UI input  the UI input hook sees the new touches first and takes those that begin
+//                 on a control; gameplay never sees a taken touch (SetUiInputHook)
 //   2. Start      behaviours created before this frame that are enabled and shown
 //   3. Physics    fixed steps of 0.02 s of game time (scene services' FixedStep)
 //   4. Update     enabled behaviours on shown objects, in creation order
@@ -43,6 +45,9 @@ class Engine {
 
   // Called after every frame with the scene to draw (the device renders here).
   void SetRenderHook(std::function<void(Scene&)> hook) { renderHook_ = std::move(hook); }
+  // Called at the start of every frame, after the backend's input and before Start: the UI
+  // toolkit hit-tests the new touches here and removes the ones it takes from Input.
+  void SetUiInputHook(std::function<void(Scene&)> hook) { uiInputHook_ = std::move(hook); }
   // Called after each scene load (the application checkpoints the save store here).
   void SetSceneLoadedHook(std::function<void(Scene&)> hook) { sceneLoadedHook_ = std::move(hook); }
 
@@ -61,6 +66,7 @@ class Engine {
   int pendingLoad_ = -1;
   double physicsAccumulator_ = 0;
   std::function<void(Scene&)> renderHook_;
+  std::function<void(Scene&)> uiInputHook_;
   std::function<void(Scene&)> sceneLoadedHook_;
   bool quitRequested_ = false;
   Engine* previous_ = nullptr;
