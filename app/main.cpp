@@ -12,6 +12,7 @@
 #include "app/content_preload.h"
 #include "app/frame_loop.h"
 #include "platform/application.h"
+#include "platform/asset_decoder.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/headless/touch_script.h"
@@ -20,6 +21,7 @@
 #include "platform/random.h"
 #include "platform/saved_values.h"
 #include "platform/screen.h"
+#include "platform/sdl/sdl_asset_decoder.h"
 #include "platform/sdl/sdl_device.h"
 #include "platform/storage/sqlite_saved_values.h"
 #include "scenes/content.h"
@@ -58,6 +60,7 @@ void ApplySeed(const CommandLine& line) {
 }
 
 int Run(const CommandLine& line) {
+  AssetDecoders::Install(MakeSdlAssetDecoder());
   Application::SetContentDirectory(line.contentDir.empty() ? POPWAVE_CONTENT_DIR : line.contentDir);
   ApplySeed(line);
   std::optional<TouchScript> script;
