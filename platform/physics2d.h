@@ -74,7 +74,6 @@ class Physics2D final : public SceneService, public Lifetime {
   // to transforms and components applied before it and the bodies written back after it.
   void FixedStep(float dtSeconds) override;
 
-
  private:
   // The Box2D side is reached through platform/physics/world_access.h, which game code
   // cannot see.
