@@ -36,7 +36,7 @@ TEST_F(ControlsTest, DoubleGrowthHalvesTheHold) {
 }
 
 TEST_F(ControlsTest, PressureSetsTheSizeEachFrame) {
-  Input::State().pressureSupported = true;
+  InputBackend::State().pressureSupported = true;
   Enemy* enemy = PlaceEnemy(0, {0, 0});
   Down(0, {0, 0}, 2.0f);
   Frames(3);
@@ -52,7 +52,7 @@ TEST_F(ControlsTest, PressureSetsTheSizeEachFrame) {
 }
 
 TEST_F(ControlsTest, AConstantPressureOfOneSwitchesToHoldTimeAndPopsAtOnce) {
-  Input::State().pressureSupported = true;
+  InputBackend::State().pressureSupported = true;
   Enemy* enemy = PlaceEnemy(0, {0, 0});
   Down(0, {0, 0}, 1.0f);
   Frame();
@@ -234,7 +234,7 @@ class DevicePressureTest : public ControlsTest {
 
   // Sets what the platform reports, then places the enemy (its first frame starts Controls).
   Enemy* Start(const char* videoDriver, int touchDevices) {
-    Input::State().pressureSupported = SdlInput::ReportsPressure(videoDriver, touchDevices);
+    InputBackend::State().pressureSupported = SdlInput::ReportsPressure(videoDriver, touchDevices);
     input.BeginPoll({540, 960, 540, 960});
     return PlaceEnemy(0, {0, 0});
   }
