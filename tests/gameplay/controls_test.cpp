@@ -281,8 +281,9 @@ TEST_F(DevicePressureTest, ALightPressNeverPopsAFirmOneDoes) {
     }
     EXPECT_TRUE(Controls::TouchSupported()) << "real readings keep growth by pressure";
     input.FingerUp(tracker, kScreen, 42, 0.5f, 0.5f);
-    Frames(20);
-    if (!enemy->dead) scene().Destroy(enemy->object());
+    const Weak<Enemy> left(enemy);
+    Frames(20);  // a popped one is gone by now; one that stayed goes too
+    if (Enemy* alive = left.Get()) scene().Destroy(alive->object());
     Frames(2);
   }
 }
