@@ -5,13 +5,27 @@
 #include <algorithm>
 #include <string_view>
 
+namespace {
+// Trackpads (macOS) send finger events too, in the pad's own coordinates, while they also
+// move the mouse: only touchscreens are fingers on the window. An unknown device counts as
+// a touchscreen.
+bool OnTouchscreen(SDL_TouchID touchId) {
+  const SDL_TouchDeviceType type = SDL_GetTouchDeviceType(touchId);
+  return type != SDL_TOUCH_DEVICE_INDIRECT_ABSOLUTE && type != SDL_TOUCH_DEVICE_INDIRECT_RELATIVE;
+}
+}  // namespace
+
 void SdlInput::BeginPoll(const Viewport& viewport) {
   viewport_ = viewport;
   for (int id : releasedThisPoll_) std::erase(inUse_, id);
   releasedThisPoll_.clear();
 }
 
+
 bool SdlInput::Handle(const SDL_Event& event, TouchTracker& touches, InputState& state) {
+  if ((event.type == SDL_FINGERDOWN || event.type == SDL_FINGERMOTION || event.type == SDL_FINGERUP) &&
+      !OnTouchscreen(event.tfinger.touchId))
+    return true;  // handled: ignored
   switch (event.type) {
     case SDL_FINGERDOWN:
       FingerDown(touches, event.tfinger.touchId, event.tfinger.fingerId, event.tfinger.x, event.tfinger.y,
@@ -37,15 +51,19 @@ bool SdlInput::Handle(const SDL_Event& event, TouchTracker& touches, InputState&
   }
 }
 
-bool SdlInput::ReportsPressure(const char* videoDriver, int touchDevices) {
-  if (touchDevices <= 0) return false;  // only a mouse
+bool SdlInput::ReportsPressure(const char* videoDriver, int touchscreens) {
+  if (touchscreens <= 0) return false;  // only a mouse
   const std::string_view driver = videoDriver ? videoDriver : "";
   for (std::string_view constant : {"x11", "wayland", "windows"})
     if (driver == constant) return false;
   return true;
 }
 
-bool SdlInput::ReportsPressure() { return ReportsPressure(SDL_GetCurrentVideoDriver(), SDL_GetNumTouchDevices()); }
+bool SdlInput::ReportsPressure() {
+  int touchscreens = 0;
+  for (int i = 0; i < SDL_GetNumTouchDevices(); ++i) touchscreens += OnTouchscreen(SDL_GetTouchDevice(i)) ? 1 : 0;
+  return ReportsPressure(SDL_GetCurrentVideoDriver(), touchscreens);
+}
 
 float SdlInput::GamePressure(int64_t touchId, float reading) {
   const bool measuring = std::find(measuringDevices_.begin(), measuringDevices_.end(), touchId) != measuringDevices_.end();

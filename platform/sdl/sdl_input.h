@@ -35,10 +35,11 @@ class SdlInput {
   // The game's pressure of a touch that measures none.
   static constexpr float kNoPressure = 1.0f;
 
-  // Whether touches on this platform carry real pressure: some touch device is present
-  // and the video driver is not one whose touchscreens report a constant 1.0.
-  static bool ReportsPressure(const char* videoDriver, int touchDevices);
-  // The same for the running SDL video driver and its touch devices.
+  // Whether touches on this platform carry real pressure: some touchscreen is present and
+  // the video driver is not one whose touchscreens report a constant 1.0.
+  static bool ReportsPressure(const char* videoDriver, int touchscreens);
+  // The same for the running SDL video driver and its touchscreens (trackpads, which SDL
+  // also lists as touch devices, are no fingers on the window and are ignored).
   static bool ReportsPressure();
 
   // The window in SDL's window coordinates and the drawing output in pixels. On a
