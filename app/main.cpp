@@ -25,6 +25,7 @@
 #include "scenes/content.h"
 #include "scenes/demo_scene.h"
 #include "scenes/scenes.h"
+#include "themes/register_effects.h"
 
 namespace {
 constexpr int kExitFailed = 1;
@@ -65,6 +66,7 @@ int Run(const CommandLine& line) {
 
   // Everything that can be wrong with the content shows before a window opens.
   PreloadContent();
+  RegisterGameBehaviours();
   auto content = std::make_shared<const GameContent>(LoadGameContent(Application::ContentDirectory()));
   std::shared_ptr<const DemoContent> demo;
   if (line.demo) demo = std::make_shared<const DemoContent>(DemoContent::Load());
