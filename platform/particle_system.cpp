@@ -33,7 +33,7 @@ void ParticleSystem::Play() {
   Emit(burstCount);
   emitting_ = rateOverTime > 0;
   emittedSeconds_ = 0;
-  owed_ = 0;
+  emittedCount_ = 0;
 }
 
 void ParticleSystem::Emit(int count) {
@@ -64,18 +64,19 @@ void ParticleSystem::Simulate(float dtSeconds) {
   }
   std::erase_if(particles_, [this](const Particle& p) { return p.ageSeconds >= lifetimeSeconds; });
   if (!emitting_) return;
-  // Emission for the part of this step that lies within the emission's duration.
-  float emitSeconds = dtSeconds;
-  if (!looping) {
-    emitSeconds = std::min(dtSeconds, std::max(0.0f, duration - emittedSeconds_));
-    emittedSeconds_ += dtSeconds;
-    if (emittedSeconds_ >= duration) emitting_ = false;
+  // Counted from the start of the emission, so rounding never loses a particle.
+  emittedSeconds_ += dtSeconds;
+  double within = emittedSeconds_;
+  if (!looping && within >= duration) {
+    within = duration;
+    emitting_ = false;
   }
-  owed_ += rateOverTime * emitSeconds;
-  const int whole = static_cast<int>(owed_);
-  owed_ -= static_cast<float>(whole);
-  const int room = std::max(0, maxParticles - static_cast<int>(particles_.size()));
-  Emit(std::min(whole, room));
+  constexpr double kSlack = 1e-4;  // float steps that should add up to a whole particle
+  const auto due = static_cast<int64_t>(std::floor(rateOverTime * within + kSlack));
+  const int64_t wanted = due - emittedCount_;
+  emittedCount_ = due;
+  const int64_t room = std::max<int64_t>(0, maxParticles - static_cast<int64_t>(particles_.size()));
+  Emit(static_cast<int>(std::min(wanted, room)));
 }
 
 float ParticleSystem::ScaleFactor() const {

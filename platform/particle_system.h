@@ -79,6 +79,6 @@ class ParticleSystem : public Behaviour {
 
   std::vector<Particle> particles_;
   bool emitting_ = false;
-  float emittedSeconds_ = 0;  // game time since Play() started the emission
-  float owed_ = 0;            // fraction of a particle carried to the next step
+  double emittedSeconds_ = 0;  // game time since Play() started the emission
+  int64_t emittedCount_ = 0;   // particles the emission has released (or dropped at the cap)
 };
