@@ -19,6 +19,8 @@ constexpr float kCameraSize = 5;
 constexpr float kFieldWidth = kCameraSize * 2 * 9 / 16;  // the portrait view's width in world units
 constexpr int kColumns = 10;                              // five resting, five held
 constexpr int kBackgroundOrder = -10;
+// The top of the view is left to the object the Mask theme hangs there (its bunting).
+constexpr float kTopMargin = 1.1f;
 
 // Gallery size of difficulty d in a row of the given height: growing kind by kind, as in play.
 float EnemySize(int difficulty, float rowHeight) {
@@ -78,7 +80,7 @@ void BuildThemeGallery(Scene& scene, const GameContent& content) {
     if (theme.HasSkin()) shown.push_back(&theme);
   if (shown.empty() || content.enemyTypes.empty()) return;
 
-  const float rowHeight = 2 * kCameraSize / static_cast<float>(shown.size());
+  const float rowHeight = (2 * kCameraSize - kTopMargin) / static_cast<float>(shown.size());
   const float cellWidth = kFieldWidth / kColumns;
   for (size_t row = 0; row < shown.size(); ++row) {
     const Theme& theme = *shown[row];

@@ -2,7 +2,8 @@
 // The theme gallery (--demo themes): every theme that dresses enemies gets one row on its
 // own background, with its enemies of all five difficulties twice: resting on the left
 // and held at a fixed grow value on the right, so each effect's held look shows beside
-// its resting one. The shop's first theme is the bottom row and its last the top.
+// its resting one. The shop's first theme is the bottom row and its last the top, under
+// the strip where the last theme's extra object hangs.
 
 #include "platform/behaviour.h"
 
