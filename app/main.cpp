@@ -7,6 +7,8 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 #include "app/command_line.h"
 #include "app/content_preload.h"
@@ -27,6 +29,9 @@
 #include "scenes/content.h"
 #include "scenes/demo_scene.h"
 #include "scenes/scenes.h"
+#include "scenes/theme_gallery.h"
+#include "themes/themes.h"
+#include "themes/register_effects.h"
 
 namespace {
 constexpr int kExitFailed = 1;
@@ -68,9 +73,18 @@ int Run(const CommandLine& line) {
 
   // Everything that can be wrong with the content shows before a window opens.
   PreloadContent();
+  RegisterGameBehaviours();
   auto content = std::make_shared<const GameContent>(LoadGameContent(Application::ContentDirectory()));
   std::shared_ptr<const DemoContent> demo;
   if (line.demo) demo = std::make_shared<const DemoContent>(DemoContent::Load());
+
+  if (line.theme) {
+    const size_t count = content->themes->list.size();
+    if (static_cast<size_t>(*line.theme) >= count)
+      throw std::runtime_error("--theme " + std::to_string(*line.theme) + ": there are themes 0 to " +
+                               std::to_string(count - 1));
+    Themes::previewTheme = *line.theme;
+  }
 
   SaveFileScope saveFile(line.savePath);
   SdlDevice device;
@@ -82,6 +96,10 @@ int Run(const CommandLine& line) {
   if (demo) {
     firstScene = engine.SceneCount();  // after the game's own scenes
     engine.AddScene(firstScene, "Demo", [demo](Scene& scene) { BuildDemoScene(scene, *demo); });
+  }
+  if (line.themeGallery) {
+    firstScene = engine.SceneCount();
+    engine.AddScene(firstScene, "Theme gallery", [content](Scene& scene) { BuildThemeGallery(scene, *content); });
   }
   engine.LoadScene(firstScene);
 
