@@ -1,6 +1,8 @@
 #include "platform/storage/sqlite_saved_values.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <limits>
 #include <system_error>
+#include <algorithm>
 #include <vector>
 #include <cerrno>
 #include <cstring>
@@ -179,6 +182,28 @@ std::string ScratchFromFile(const std::string& asideBase, const std::string& pat
     return {};
   }
   return scratch;
+}
+
+// Makes the log file at least pages frames long with zeros past its end. A write that
+// extends the file while a checkpoint syncs it waited 1-4 ms in measurements (the file
+// system allocates and journals the new blocks); writes inside the file do not. SQLite
+// reads a log only up to its first invalid frame, and zeros are none.
+void PresizeLog(const std::string& log, int pages) {
+  constexpr off_t kFrameBytes = 4096 + 24;
+  const off_t wanted = 32 + kFrameBytes * pages;
+  int fd = ::open(log.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat info {};
+  if (fstat(fd, &info) == 0 && info.st_size < wanted) {
+    const std::vector<char> zeros(256 * 1024, 0);
+    for (off_t at = info.st_size; at < wanted;) {
+      const size_t chunk = static_cast<size_t>(std::min<off_t>(wanted - at, static_cast<off_t>(zeros.size())));
+      ssize_t written = ::pwrite(fd, zeros.data(), chunk, at);
+      if (written <= 0) break;
+      at += written;
+    }
+  }
+  ::close(fd);
 }
 
 // What the start found and did about a save file it could not use as it was.
@@ -403,6 +428,7 @@ std::unique_ptr<SavedValues> SqliteSavedValues::Open(const std::string& path, Sq
     Log::Warning("Saved values: ", rescue->problem, "; moved it to ", rescue->asideNames, outcome);
   }
   impl->ReportValuesOfAnotherType();
+  if (options.presizeLogPages > 0) PresizeLog(path + "-wal", options.presizeLogPages);
   impl->StartCheckpointer(options);
   return std::unique_ptr<SavedValues>(new SqliteSavedValues(std::move(impl)));
 }
@@ -456,7 +482,8 @@ bool SqliteSavedValues::DeleteAll() {
 
 void SqliteSavedValues::Checkpoint() {
   if (impl->writesFailing) impl->RetryUnsaved(true);
-  int rc = sqlite3_wal_checkpoint_v2(impl->connection, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  // Restart, not truncate: the log keeps its length, so later writes do not grow it.
+  int rc = sqlite3_wal_checkpoint_v2(impl->connection, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
   // Busy: the background checkpointer is at it already.
   if (Succeeded(rc) || (rc & 0xff) == SQLITE_BUSY) {
     impl->checkpointsFailing = false;

@@ -20,6 +20,10 @@ struct SqliteSavedValuesOptions {
   // The background thread runs a passive checkpoint, which never blocks a write, once the
   // log holds this many pages (4 KiB each).
   int checkpointAfterPages = 1000;
+  // The log file is made this long (in pages, with zeros) when the store opens: a little
+  // past checkpointAfterPages, so that writes do not grow it while checkpoints run. 0:
+  // left as SQLite makes it.
+  int presizeLogPages = 1256;
   // Past this many pages (writes so dense that passive checkpoints never catch up, which
   // play does not produce) one checkpoint holds writes off to restart the log, so the log
   // stays bounded: about 1 ms once per few thousand writes of a burst without gaps.
@@ -52,8 +56,8 @@ class SqliteSavedValues final : public SavedValues {
   // False when the file did not take the write; see the class comment.
   bool SetInt(std::string_view key, int32_t value) override;
   bool DeleteAll() override;
-  // A full checkpoint on the caller's thread that also empties the log file: a few
-  // milliseconds, for scene loads.
+  // A full checkpoint on the caller's thread that restarts the log from its start: a few
+  // milliseconds, for scene loads. Saves values kept in memory first, when writes failed.
   void Checkpoint() override;
 
  private:

@@ -25,7 +25,8 @@ namespace {
 // The log file is never cut back while the store is open (no journal_size_limit): cutting
 // happens on the writer's thread and costs up to a millisecond and a half here. The file
 // is reused from its start after each checkpoint, so it stays at its largest size (about
-// checkpointAfterPages pages in play); SqliteSavedValues::Checkpoint and closing empty it.
+// checkpointAfterPages pages in play, to which the store sizes it when it opens); closing
+// removes it.
 constexpr const char* kConfigureJournal[] = {
     "PRAGMA synchronous = NORMAL",
 };

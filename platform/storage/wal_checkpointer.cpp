@@ -22,10 +22,10 @@ WalCheckpointer::~WalCheckpointer() {
 
 void WalCheckpointer::OnCommit(int walPages) {
   walPages_.store(walPages, std::memory_order_relaxed);
-  commits_.fetch_add(1);
-  if (awake_.load() || awake_.exchange(true)) return;
-  // The thread sleeps: waking it costs a few microseconds, and it only starts polling.
+  if (walPages < checkpointAfterPages) return;
   std::lock_guard lock(mutex);
+  if (requested) return;
+  requested = true;
   wake.notify_one();
 }
 
@@ -36,33 +36,14 @@ std::string WalCheckpointer::TakeError() {
 
 void WalCheckpointer::Run() {
   std::unique_lock lock(mutex);
-  uint64_t seenCommits = 0;
-  int quietPolls = 0;
   while (true) {
-    if (awake_.load()) {
-      wake.wait_for(lock, kPoll, [this] { return stopping; });
-    } else {
-      wake.wait(lock, [this] { return stopping || awake_.load(); });
-    }
-    if (stopping) break;
-    uint64_t commits = commits_.load();
-    quietPolls = commits == seenCommits ? quietPolls + 1 : 0;
-    seenCommits = commits;
-    if (Due()) {
-      lock.unlock();
-      CheckpointOnce();
-      lock.lock();
-    }
-    if (quietPolls >= kQuietPolls) {
-      awake_.store(false);
-      // A commit between the count above and this store found the thread awake and did not
-      // wake it: look once more.
-      if (commits_.load() != seenCommits) awake_.store(true);
-      quietPolls = 0;
-    }
+    wake.wait(lock, [this] { return requested || stopping; });
+    if (!requested) return;  // stopping, with nothing left to do
+    requested = false;
+    lock.unlock();
+    CheckpointOnce();
+    lock.lock();
   }
-  lock.unlock();
-  if (Due()) CheckpointOnce();
 }
 
 void WalCheckpointer::CheckpointOnce() {
@@ -80,9 +61,8 @@ void WalCheckpointer::CheckpointOnce() {
     }
     if (rc == SQLITE_OK) rc = sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
   }
-  if (rc == SQLITE_OK) walPages_.store(0, std::memory_order_relaxed);
   // Busy means another checkpoint (or a writer, for a restart) got there first: the next
-  // poll tries again.
+  // commit asks again.
   if (rc == SQLITE_OK || (rc & 0xff) == SQLITE_BUSY) return;
   std::lock_guard lock(mutex);
   if (error.empty()) error = sqlite3_errmsg(connection);

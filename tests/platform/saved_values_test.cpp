@@ -253,12 +253,14 @@ TEST_F(SqliteSavedValuesTest, ClosingFoldsTheLogIntoTheMainFile) {
   EXPECT_EQ(RawQuery(copy, "SELECT value FROM saved_values WHERE key = 'cash'"), std::vector<std::string>{"199"});
 }
 
-TEST_F(SqliteSavedValuesTest, CheckpointEmptiesTheLogWhileTheStoreStaysOpen) {
-  auto store = Open();
+TEST_F(SqliteSavedValuesTest, CheckpointFoldsTheLogIntoTheMainFileWhileTheStoreStaysOpen) {
+  auto store = Open({.presizeLogPages = 0});
   for (int i = 0; i < 200; ++i) store->SetInt("t" + std::to_string(i % 20), i);
-  EXPECT_GT(fs::file_size(path.string() + "-wal"), 0u);
+  const auto logBytes = fs::file_size(path.string() + "-wal");
+  EXPECT_GT(logBytes, 0u);
   store->Checkpoint();
-  EXPECT_EQ(fs::file_size(path.string() + "-wal"), 0u);
+  // The log keeps its length for the writes to come.
+  EXPECT_EQ(fs::file_size(path.string() + "-wal"), logBytes);
   fs::path copy = dir.path / "copy.db";
   fs::copy_file(path, copy);
   EXPECT_EQ(RawQuery(copy, "SELECT count(*), sum(value) FROM saved_values"), std::vector<std::string>{"20|3790"});
@@ -281,6 +283,18 @@ TEST_F(SqliteSavedValuesTest, WritesRacingBackgroundCheckpointsAreAllKept) {
   EXPECT_EQ(RawQuery(path, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
   store = Open();
   for (const auto& [key, value] : expected) EXPECT_EQ(store->GetInt(key, -1), value) << key;
+}
+
+TEST_F(SqliteSavedValuesTest, TheLogIsSizedAtOpenAndLaterOpensReadOnlyWhatWasWritten) {
+  auto store = Open({.presizeLogPages = 300});
+  EXPECT_GE(fs::file_size(path.string() + "-wal"), 32u + 300u * (4096 + 24));
+  for (int i = 0; i < 50; ++i) store->SetInt("k" + std::to_string(i), i);
+  // A copy of the open store, its log with the zeros past its frames included, is whole.
+  const fs::path copy = dir.path / "copy.db";
+  fs::copy_file(path, copy);
+  fs::copy_file(path.string() + "-wal", copy.string() + "-wal");
+  EXPECT_EQ(RawQuery(copy, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+  EXPECT_EQ(RawQuery(copy, "SELECT count(*), sum(value) FROM saved_values"), std::vector<std::string>{"50|1225"});
 }
 
 TEST(SqliteSavedValuesCheckpointer, ARequestedCheckpointFoldsTheLogIntoTheMainFile) {
@@ -500,7 +514,8 @@ class FileSizeCap {
 
 TEST_F(SqliteSavedValuesTest, WritesTheFileRefusesAreReportedKeptAndSavedOnceItTakesThemAgain) {
   LogCapture log;
-  auto store = Open({.retryFailedWritesEvery = std::chrono::milliseconds(0)});
+  // A log sized ahead would take these writes; one grown only as needed fails at once.
+  auto store = Open({.presizeLogPages = 0, .retryFailedWritesEvery = std::chrono::milliseconds(0)});
   ASSERT_TRUE(store->SetInt("cash", 100));
   ASSERT_TRUE(store->SetInt("bestWave", 3));
   const std::string wal = path.string() + "-wal";
@@ -531,7 +546,7 @@ TEST_F(SqliteSavedValuesTest, WritesTheFileRefusesAreReportedKeptAndSavedOnceItT
             (std::vector<std::string>{"cash|140", "st|2"}));
 
   // A second episode, ended by a scene load's checkpoint.
-  store = Open();
+  store = Open({.presizeLogPages = 0});
   {
     FileSizeCap full(fs::exists(wal) ? fs::file_size(wal) : 0);
     EXPECT_FALSE(store->SetInt("cash", 150));
@@ -545,7 +560,7 @@ TEST_F(SqliteSavedValuesTest, WritesTheFileRefusesAreReportedKeptAndSavedOnceItT
 
 TEST_F(SqliteSavedValuesTest, ValuesNeverSavedAreNamedWhenTheStoreCloses) {
   LogCapture log;
-  auto store = Open();
+  auto store = Open({.presizeLogPages = 0});
   ASSERT_TRUE(store->SetInt("cash", 100));
   FileSizeCap full(fs::file_size(path.string() + "-wal"));
   EXPECT_FALSE(store->SetInt("cash", 120));
