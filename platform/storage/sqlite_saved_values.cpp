@@ -184,9 +184,9 @@ std::string ScratchFromFile(const std::string& asideBase, const std::string& pat
   return scratch;
 }
 
-// Makes the log file at least pages frames long with zeros past its end. A write that
-// extends the file while a checkpoint syncs it waited 1-4 ms in measurements (the file
-// system allocates and journals the new blocks); writes inside the file do not. SQLite
+// Makes the log file at least pages frames long with zeros past its end, on disk. A write
+// that extends the file while a checkpoint syncs it waited 1-4 ms in measurements (the file
+// system allocates and journals the new blocks); writes inside written blocks do not. SQLite
 // reads a log only up to its first invalid frame, and zeros are none.
 void PresizeLog(const std::string& log, int pages) {
   constexpr off_t kFrameBytes = 4096 + 24;
@@ -202,6 +202,9 @@ void PresizeLog(const std::string& log, int pages) {
       if (written <= 0) break;
       at += written;
     }
+    // Now, not at the first checkpoint while writes go on: the file system allocates the
+    // blocks when it writes them out.
+    ::fdatasync(fd);
   }
   ::close(fd);
 }

@@ -26,7 +26,8 @@ struct SqliteSavedValuesOptions {
   int presizeLogPages = 1256;
   // Past this many pages (writes so dense that passive checkpoints never catch up, which
   // play does not produce) one checkpoint holds writes off to restart the log, so the log
-  // stays bounded: about 1 ms once per few thousand writes of a burst without gaps.
+  // stays bounded (under 40 MB measured): a write waits 2-3 ms for it, about once per
+  // 2,000-3,000 writes of a burst without gaps.
   int restartAfterPages = 2048;
   // While writes fail, a later write tries to save the values kept in memory at most this
   // often (a full disk answers at once, a lock only after kLockWaitWhileOpen).
