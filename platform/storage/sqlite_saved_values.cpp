@@ -120,6 +120,7 @@ bool IsLogWithoutItsFile(const std::string& path) {
 }
 
 void RemoveScratch(const std::string& scratch) {
+  if (scratch.empty()) return;
   std::error_code ignored;
   for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(scratch + suffix, ignored);
 }
@@ -374,40 +375,40 @@ std::unique_ptr<SavedValues> SqliteSavedValues::Open(const std::string& path, Sq
   // Nothing the start finds is deleted: a file it cannot use moves aside, and the values
   // that can be read from it go into the fresh store that takes its place.
   std::optional<Rescue> rescue;
-  auto moveAside = [&](std::string problem, bool salvage,
-                       std::string (*makeScratch)(const std::string&, const std::string&, std::string&)) -> bool {
+  using ScratchMaker = std::string (*)(const std::string&, const std::string&, std::string&);
+  // Empty when the files moved; else why not.
+  auto moveAside = [&](std::string problem, ScratchMaker makeScratch) -> std::string {
     SaveFileAside aside = MoveSaveFileAside(path);
-    if (!aside.moved) {
-      rescue.reset();
-      InMemoryInstead(path, problem + ", and " + aside.error).reset();
-      return false;
-    }
+    if (!aside.moved) return problem + ", and " + aside.error;
     rescue = Rescue{std::move(problem), aside.asidePath, {}, {}, {}};
     for (const char* suffix : {"", "-wal", "-shm"}) {
       if (!fs::exists(fs::symlink_status(aside.asidePath + suffix, error))) continue;
       rescue->asideNames += (rescue->asideNames.empty() ? "'" : ", '") + aside.asidePath + suffix + "'";
     }
-    if (salvage) rescue->scratch = makeScratch(aside.asidePath, path, rescue->salvageError);
-    return true;
+    if (makeScratch) rescue->scratch = makeScratch(aside.asidePath, path, rescue->salvageError);
+    return {};
   };
 
   if (IsLogWithoutItsFile(path)) {
     std::string problem = "'" + path + "-wal' holds saved values but '" + path + "' " +
                           (fs::exists(path, error) ? "is empty" : "is missing");
-    if (!moveAside(problem, true, ScratchFromLog)) return std::make_unique<MemorySavedValues>();
+    if (std::string failed = moveAside(problem, ScratchFromLog); !failed.empty()) return InMemoryInstead(path, failed);
   }
   StoreFileOpening opening = OpenStoreFile(path);
-  if (opening.problem == StoreFileProblem::NotOurStore || opening.problem == StoreFileProblem::IndexDamaged) {
+  if (!rescue && (opening.problem == StoreFileProblem::NotOurStore || opening.problem == StoreFileProblem::IndexDamaged)) {
     const bool damagedIndex = opening.problem == StoreFileProblem::IndexDamaged;
     std::string problem = "'" + path + "' " +
                           (damagedIndex ? "has an index that no longer matches its table (" : "is not a readable save store (") +
                           opening.reason + ")";
-    if (!moveAside(problem, damagedIndex, ScratchFromFile)) return std::make_unique<MemorySavedValues>();
+    std::string failed = moveAside(problem, damagedIndex ? ScratchFromFile : nullptr);
+    if (!failed.empty()) return InMemoryInstead(path, failed);
     opening = OpenStoreFile(path);
   }
   if (!opening.connection) {
-    if (rescue) RemoveScratch(rescue->scratch);
-    return InMemoryInstead(path, opening.reason);
+    if (!rescue) return InMemoryInstead(path, opening.reason);
+    RemoveScratch(rescue->scratch);
+    return InMemoryInstead(path, opening.reason + "; before that, " + rescue->problem + ", and the files moved to " +
+                                     rescue->asideNames);
   }
 
   auto impl = std::make_unique<Impl>();
@@ -428,7 +429,7 @@ std::unique_ptr<SavedValues> SqliteSavedValues::Open(const std::string& path, Sq
     if (!rescue->salvageError.empty()) {
       outcome = "; no values could be read from it (" + rescue->salvageError + "), starting from an empty store";
     }
-    Log::Warning("Saved values: ", rescue->problem, "; moved it to ", rescue->asideNames, outcome);
+    Log::Warning("Saved values: ", rescue->problem, "; moved to ", rescue->asideNames, outcome);
   }
   impl->ReportValuesOfAnotherType();
   if (options.presizeLogPages > 0) PresizeLog(path + "-wal", options.presizeLogPages);
