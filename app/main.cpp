@@ -20,7 +20,9 @@
 #include "platform/random.h"
 #include "platform/saved_values.h"
 #include "platform/screen.h"
+#include "platform/ui/ui_input.h"
 #include "platform/sdl/sdl_device.h"
+#include "platform/sdl/sdl_font_backend.h"
 #include "platform/storage/sqlite_saved_values.h"
 #include "scenes/content.h"
 #include "scenes/demo_scene.h"
@@ -64,6 +66,7 @@ int Run(const CommandLine& line) {
   if (!line.scriptPath.empty()) script = TouchScript::Load(line.scriptPath);
 
   // Everything that can be wrong with the content shows before a window opens.
+  InstallSdlFontBackend();
   PreloadContent();
   auto content = std::make_shared<const GameContent>(LoadGameContent(Application::ContentDirectory()));
   std::shared_ptr<const DemoContent> demo;
@@ -73,6 +76,7 @@ int Run(const CommandLine& line) {
   SdlDevice device;
   Engine engine;
   engine.SetSceneLoadedHook([](Scene&) { SavedValues::Current().Checkpoint(); });
+  engine.SetUiInputHook(UiInput::Hook());
   Screen::SetSize(line.widthPx, line.heightPx);  // until the device reports its real output
   RegisterScenes(engine, content);
   int firstScene = kPlaySceneIndex;  // the menu (scene 0) is still an empty field

@@ -40,6 +40,12 @@ class Input {
 
   // Backend use: the state of the coming frame.
   static InputState& State() { return state_; }
+  // UI input phase (engine use): drops this frame's touches that taken(touch) claims for
+  // the UI, so gameplay never sees them.
+  template <class Taken>
+  static void RemoveTouches(Taken taken) {
+    std::erase_if(state_.touches, taken);
+  }
 
  private:
   static inline InputState state_;
