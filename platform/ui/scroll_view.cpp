@@ -132,7 +132,11 @@ void ScrollView::Update() {
       float& p = At(position, axis);
       if (movementType == Movement::Elastic && Get(offset, axis) != 0) {
         p = SmoothDamp(p, p + Get(offset, axis), v, elasticity, dt);
-        if (std::abs(v) < 1) v = 0;
+        if (std::abs(v) < 1) {
+          v = 0;
+          // Nearly home and hardly moving: rest exactly at the end.
+          if (std::abs(Get(offset, axis)) < 0.5f) p = Get(c->anchoredPosition, axis) + Get(offset, axis);
+        }
       } else if (inertia) {
         v *= std::pow(decelerationRate, dt);
         if (std::abs(v) < 1) v = 0;
