@@ -93,7 +93,6 @@ int Run(const CommandLine& line) {
   options.headless = line.Headless();
   device.Open(options);
   SoundScope sound(device);
-  engine.SetRenderHook([&device](Scene& scene) { device.Draw(scene); });
 
   FrameLoopOptions loopOptions;
   loopOptions.frames = line.frames;
@@ -101,6 +100,7 @@ int Run(const CommandLine& line) {
   loopOptions.paced = !(line.Headless() && line.fixedDeltaSeconds > 0);  // tests run flat out
   loopOptions.screenshotPath = line.screenshotPath;
   loopOptions.script = script ? &*script : nullptr;
+  loopOptions.drawEveryFrame = !line.Headless();
   FrameLoop(engine, device, loopOptions).Run();
   return 0;
 }
