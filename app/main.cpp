@@ -17,10 +17,12 @@
 #include "platform/headless/touch_script.h"
 #include "platform/log.h"
 #include "platform/particle_system.h"
+#include "platform/render/draw_list_builder.h"
 #include "platform/random.h"
 #include "platform/saved_values.h"
 #include "platform/screen.h"
 #include "platform/ui/ui_input.h"
+#include "platform/ui/ui_layout.h"
 #include "platform/sdl/sdl_device.h"
 #include "platform/sdl/sdl_font_backend.h"
 #include "platform/storage/sqlite_saved_values.h"
@@ -77,6 +79,7 @@ int Run(const CommandLine& line) {
   Engine engine;
   engine.SetSceneLoadedHook([](Scene&) { SavedValues::Current().Checkpoint(); });
   engine.SetUiInputHook(UiInput::Hook());
+  DrawListBuilder::AddPass(UiDrawPass());
   Screen::SetSize(line.widthPx, line.heightPx);  // until the device reports its real output
   RegisterScenes(engine, content);
   int firstScene = kPlaySceneIndex;  // the menu (scene 0) is still an empty field

@@ -19,7 +19,7 @@ struct UiDrawContext {
 
   // Appends a quad covering r (in the element's space) with uv {u0, v0, u1, v1} at its
   // lower-left and upper-right corners.
-  void AddQuad(DrawList& list, const Rect& r, const float uv[4], Color color, const Sprite* sprite,
+  void AddQuad(DrawList& list, const Rect& r, const float uv[4], Color color, const std::shared_ptr<const Sprite>& sprite,
                const Bitmap* bitmap = nullptr) const;
 };
 

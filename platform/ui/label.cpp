@@ -74,9 +74,9 @@ const Label::Raster& Label::RasterFor(float canvasScale, float wrapWidthUnits) c
   const FontMetrics& m = font->metrics();
   const float textHeight = static_cast<float>(m.ascent + m.descent);
   const float iconHeight = static_cast<float>(key.sizePx);
-  auto spriteAt = [this](int index) -> const Sprite* {
+  auto spriteAt = [this](int index) -> SpriteRef {
     if (!sprites || index < 0 || index >= static_cast<int>(sprites->size())) return nullptr;
-    return (*sprites)[static_cast<size_t>(index)].get();
+    return (*sprites)[static_cast<size_t>(index)];
   };
 
   // Without wrapping each measured piece is a whole run of text, so it is rasterised while
@@ -94,7 +94,7 @@ const Label::Raster& Label::RasterFor(float canvasScale, float wrapWidthUnits) c
     return static_cast<float>(it->second.widthPx);
   };
   measure.iconWidth = [&](int index) -> float {
-    const Sprite* s = spriteAt(index);
+    const SpriteRef s = spriteAt(index);
     if (!s) return -1;
     return s->heightPx > 0 ? iconHeight * static_cast<float>(s->widthPx) / static_cast<float>(s->heightPx) : iconHeight;
   };
@@ -118,7 +118,7 @@ const Label::Raster& Label::RasterFor(float canvasScale, float wrapWidthUnits) c
     for (const RichPiece& piece : lines[i].pieces) {
       if (piece.kind == RichRun::Kind::Text) {
         texts.push_back({&piece.text, static_cast<int>(lineX + piece.x), static_cast<int>(top)});
-      } else if (const Sprite* s = spriteAt(piece.sprite)) {
+      } else if (SpriteRef s = spriteAt(piece.sprite)) {
         // Centred on the text's height, so the icon sits in the line like a capital.
         const float y = top + (textHeight - iconHeight) / 2;
         raster_.icons.push_back({s, {lineX + piece.x, y, piece.width, iconHeight}});

@@ -35,7 +35,7 @@ class Label : public Graphic {
   // sits in it and where the icons go (y down from the content's top-left corner).
   struct Raster {
     struct Icon {
-      const Sprite* sprite;
+      SpriteRef sprite;
       Rect rectPx;
     };
     Vec2 contentPx;

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-void UiDrawContext::AddQuad(DrawList& list, const Rect& r, const float uv[4], Color c, const Sprite* sprite,
-                            const Bitmap* bitmap) const {
+void UiDrawContext::AddQuad(DrawList& list, const Rect& r, const float uv[4], Color c,
+                            const std::shared_ptr<const Sprite>& sprite, const Bitmap* bitmap) const {
   const Rect s = toScreen.Apply(r);
   if (s.width <= 0 || s.height <= 0 || c.a <= 0) return;
   const float h = static_cast<float>(outputHeightPx);
   DrawQuad quad;
-  quad.sprite = sprite;
   quad.bitmap = bitmap;
   quad.corners[0] = {s.x, h - s.y};
   quad.corners[1] = {s.x + s.width, h - s.y};
@@ -17,8 +16,8 @@ void UiDrawContext::AddQuad(DrawList& list, const Rect& r, const float uv[4], Co
   quad.corners[3] = {s.x, h - (s.y + s.height)};
   std::copy(uv, uv + 4, quad.uv);
   quad.color = c;
-  quad.opaque = !sprite && !bitmap && c.a >= 1;
-  list.AddQuad(quad);
+  quad.opaque = !bitmap && list.IsOpaque(sprite.get(), c);
+  list.AddQuad(quad, sprite);
 }
 
 Vec2 UiImage::TileSizeUnits() const {
@@ -30,7 +29,8 @@ Vec2 UiImage::TileSizeUnits() const {
 namespace {
 constexpr float kFullUv[4] = {0, 1, 1, 0};
 
-void EmitSliced(const UiImage& image, const Sprite& sprite, const UiDrawContext& context, DrawList& list, Color c) {
+void EmitSliced(const UiImage& image, const SpriteRef& spriteRef, const UiDrawContext& context, DrawList& list, Color c) {
+  const Sprite& sprite = *spriteRef;
   const Rect& r = context.rect;
   const float ppu = image.pixelsPerUnitMultiplier > 0 ? image.pixelsPerUnitMultiplier : 1;
   float left = image.border.left / ppu, right = image.border.right / ppu;
@@ -57,11 +57,11 @@ void EmitSliced(const UiImage& image, const Sprite& sprite, const UiDrawContext&
       const Rect cell{xs[col], ys[row], xs[col + 1] - xs[col], ys[row + 1] - ys[row]};
       if (cell.width <= 0 || cell.height <= 0) continue;
       const float uv[4] = {us[col], vs[row], us[col + 1], vs[row + 1]};
-      context.AddQuad(list, cell, uv, c, &sprite);
+      context.AddQuad(list, cell, uv, c, spriteRef);
     }
 }
 
-void EmitTiled(const UiImage& image, const Sprite& sprite, const UiDrawContext& context, DrawList& list, Color c) {
+void EmitTiled(const UiImage& image, const SpriteRef& spriteRef, const UiDrawContext& context, DrawList& list, Color c) {
   const Vec2 tile = image.TileSizeUnits();
   if (tile.x <= 0 || tile.y <= 0) return;
   const Rect& r = context.rect;
@@ -75,7 +75,7 @@ void EmitTiled(const UiImage& image, const Sprite& sprite, const UiDrawContext& 
       const float x = r.x + static_cast<float>(i) * tile.x, y = r.y + static_cast<float>(j) * tile.y;
       const float w = std::min(tile.x, r.x + r.width - x), h = std::min(tile.y, r.y + r.height - y);
       const float uv[4] = {0, 1, w / tile.x, 1 - h / tile.y};
-      context.AddQuad(list, {x, y, w, h}, uv, c, &sprite);
+      context.AddQuad(list, {x, y, w, h}, uv, c, spriteRef);
     }
 }
 }  // namespace
@@ -90,10 +90,10 @@ void UiImage::Emit(const UiDrawContext& context, DrawList& list) const {
   }
   switch (type) {
     case Type::Sliced:
-      EmitSliced(*this, *s, context, list, c);
+      EmitSliced(*this, s, context, list, c);
       return;
     case Type::Tiled:
-      EmitTiled(*this, *s, context, list, c);
+      EmitTiled(*this, s, context, list, c);
       return;
     case Type::Simple:
       break;
@@ -109,5 +109,5 @@ void UiImage::Emit(const UiDrawContext& context, DrawList& list) const {
       r = {r.x, r.y + (r.height - h) / 2, r.width, h};
     }
   }
-  context.AddQuad(list, r, kFullUv, c, s.get());
+  context.AddQuad(list, r, kFullUv, c, s);
 }
