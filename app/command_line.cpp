@@ -78,7 +78,6 @@ bool ParseSwitch(std::string_view flag, CommandLine& line) {
   if (flag == "--version") return line.version = true;
   if (flag == "--fullscreen") return line.fullscreen = true;
   if (flag == "--headless") return line.headless = true;
-  if (flag == "--demo") return line.demo = true;
   return false;
 }
 }  // namespace
@@ -87,6 +86,17 @@ CommandLine CommandLine::Parse(int argc, const char* const* argv) {
   CommandLine line;
   for (int i = 0; i < argc; ++i) {
     std::string_view arg = argv[i];
+    if (arg == "--demo" || arg.starts_with("--demo=")) {
+      // An optional name: the next argument unless it is another option.
+      line.demo = true;
+      if (arg.size() > 6)
+        line.demoName = arg.substr(7);
+      else if (i + 1 < argc && argv[i + 1][0] != '-')
+        line.demoName = argv[++i];
+      if (!line.demoName.empty() && line.demoName != "ui")
+        throw CommandLineError("unknown demo '" + line.demoName + "' (there is the engine demo and 'ui')");
+      continue;
+    }
     if (ParseSwitch(arg, line)) continue;
     // A value follows the flag as the next argument or after '='.
     std::string_view flag = arg.substr(0, arg.find('='));
@@ -118,6 +128,7 @@ std::string CommandLine::Usage() {
          "  --save PATH        saved-values file, default $XDG_DATA_HOME/popwave/save.db\n"
          "  --content DIR      content folder to read instead of the built-in one\n"
          "  --demo             open the engine demo scene instead of the game\n"
+         "  --demo ui          open the UI gallery: every widget of the UI toolkit\n"
          "\n"
          "headless runs (tests, CI, screenshots):\n"
          "  --headless         no window: offscreen software rendering, no sound\n"

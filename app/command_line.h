@@ -18,6 +18,7 @@ struct CommandLine {
   bool version = false;
   bool fullscreen = false;
   bool demo = false;        // the engine demo scene instead of the game
+  std::string demoName;     // with demo: "" the engine demo, "ui" the UI gallery
   int widthPx = 540;   // window size in screen coordinates
   int heightPx = 960;
   std::string savePath;     // empty: the default save file

@@ -29,6 +29,7 @@
 #include "scenes/content.h"
 #include "scenes/demo_scene.h"
 #include "scenes/scenes.h"
+#include "scenes/ui_gallery.h"
 
 namespace {
 constexpr int kExitFailed = 1;
@@ -72,7 +73,11 @@ int Run(const CommandLine& line) {
   PreloadContent();
   auto content = std::make_shared<const GameContent>(LoadGameContent(Application::ContentDirectory()));
   std::shared_ptr<const DemoContent> demo;
-  if (line.demo) demo = std::make_shared<const DemoContent>(DemoContent::Load());
+  std::shared_ptr<const UiGalleryContent> gallery;
+  if (line.demo && line.demoName == "ui")
+    gallery = std::make_shared<const UiGalleryContent>(UiGalleryContent::Load());
+  else if (line.demo)
+    demo = std::make_shared<const DemoContent>(DemoContent::Load());
 
   SaveFileScope saveFile(line.savePath);
   SdlDevice device;
@@ -86,6 +91,10 @@ int Run(const CommandLine& line) {
   if (demo) {
     firstScene = engine.SceneCount();  // after the game's own scenes
     engine.AddScene(firstScene, "Demo", [demo](Scene& scene) { BuildDemoScene(scene, *demo); });
+  }
+  if (gallery) {
+    firstScene = engine.SceneCount();
+    engine.AddScene(firstScene, "UI gallery", [gallery](Scene& scene) { BuildUiGalleryScene(scene, *gallery); });
   }
   engine.LoadScene(firstScene);
 

@@ -74,6 +74,8 @@ const Label::Raster& Label::RasterFor(float canvasScale, float wrapWidthUnits) c
   const FontMetrics& m = font->metrics();
   const float textHeight = static_cast<float>(m.ascent + m.descent);
   const float iconHeight = static_cast<float>(key.sizePx);
+  // A thin gap before each icon, so a coin does not touch the digit it follows.
+  const float iconGap = std::round(iconHeight * 0.06f);
   auto spriteAt = [this](int index) -> SpriteRef {
     if (!sprites || index < 0 || index >= static_cast<int>(sprites->size())) return nullptr;
     return (*sprites)[static_cast<size_t>(index)];
@@ -96,7 +98,8 @@ const Label::Raster& Label::RasterFor(float canvasScale, float wrapWidthUnits) c
   measure.iconWidth = [&](int index) -> float {
     const SpriteRef s = spriteAt(index);
     if (!s) return -1;
-    return s->heightPx > 0 ? iconHeight * static_cast<float>(s->widthPx) / static_cast<float>(s->heightPx) : iconHeight;
+    const float w = s->heightPx > 0 ? iconHeight * static_cast<float>(s->widthPx) / static_cast<float>(s->heightPx) : iconHeight;
+    return iconGap + w;
   };
   const std::vector<RichLine> lines = LayoutRichText(ParseRichText(text), measure, static_cast<float>(key.wrapPx));
 
@@ -121,7 +124,7 @@ const Label::Raster& Label::RasterFor(float canvasScale, float wrapWidthUnits) c
       } else if (SpriteRef s = spriteAt(piece.sprite)) {
         // Centred on the text's height, so the icon sits in the line like a capital.
         const float y = top + (textHeight - iconHeight) / 2;
-        raster_.icons.push_back({s, {lineX + piece.x, y, piece.width, iconHeight}});
+        raster_.icons.push_back({s, {lineX + piece.x + iconGap, y, piece.width - iconGap, iconHeight}});
       }
     }
   }
