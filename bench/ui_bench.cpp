@@ -119,6 +119,18 @@ void BM_MenuToolkit(benchmark::State& state) {
   state.counters["quads"] = static_cast<double>(quads);
 }
 
+// The UI input phase alone (layout and hit targets, no touches): what every frame pays,
+// drawn or not.
+void BM_MenuInputPhase(benchmark::State& state) {
+  InstallSdlFontBackend();
+  Screen::SetSize(kWidth, kHeight);
+  MenuSprites sprites;
+  Engine engine;
+  engine.AddScene(0, "menu", [&](Scene& scene) { BuildMenu(scene, sprites); });
+  engine.LoadScene(0);
+  for (auto _ : state) UiInput::ProcessFrame(engine.scene());
+}
+
 // The draw list's quads drawn by hand with textures made once.
 void BM_MenuBareSdl(benchmark::State& state) {
   InstallSdlFontBackend();
@@ -254,7 +266,7 @@ void BM_ChangingLabelBareTtf(benchmark::State& state) {
 void RegisterInterleaved() {
   for (auto [name, function] : {std::pair{"BM_MenuToolkit", &BM_MenuToolkit}, {"BM_MenuBareSdl", &BM_MenuBareSdl},
                                 {"BM_ChangingLabelToolkit", &BM_ChangingLabelToolkit},
-                                {"BM_ChangingLabelBareTtf", &BM_ChangingLabelBareTtf}})
+                                {"BM_ChangingLabelBareTtf", &BM_ChangingLabelBareTtf}, {"BM_MenuInputPhase", &BM_MenuInputPhase}})
     benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMicrosecond);
 }
 

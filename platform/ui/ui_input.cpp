@@ -116,8 +116,10 @@ float UiInput::DragThresholdPx() {
 }
 
 void UiInput::ProcessFrame(Scene& scene) {
-  UiLayout::LayoutScene(scene, {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())});
   auto& claims = Claims();
+  // Every frame, so that rects, scales and hit targets are this frame's before Start and
+  // Update read them, drawn or not.
+  UiLayout::LayoutScene(scene, {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())});
   std::vector<int> finished;
   // Controls may change the UI while they are called; the touches are copied first.
   const std::vector<Touch> touches = Input::State().touches;
