@@ -57,6 +57,12 @@ void ParsePath(std::string_view flag, std::string_view value, std::string& targe
   target = std::string(value);
 }
 
+void ParseTheme(std::string_view flag, std::string_view value, CommandLine& line) {
+  std::optional<int> id = ParseWhole<int>(value);
+  if (!id || *id < 0) Bad(flag, value, "a theme id of 0 or more");
+  line.theme = *id;
+}
+
 using ValueParser = std::function<void(std::string_view flag, std::string_view value, CommandLine&)>;
 
 const std::map<std::string_view, ValueParser>& ValueFlags() {
@@ -65,6 +71,7 @@ const std::map<std::string_view, ValueParser>& ValueFlags() {
       {"--frames", ParseFrames},
       {"--fixed-dt", ParseFixedDt},
       {"--seed", ParseSeed},
+      {"--theme", ParseTheme},
       {"--save", [](auto f, auto v, CommandLine& l) { ParsePath(f, v, l.savePath); }},
       {"--content", [](auto f, auto v, CommandLine& l) { ParsePath(f, v, l.contentDir); }},
       {"--script", [](auto f, auto v, CommandLine& l) { ParsePath(f, v, l.scriptPath); }},
@@ -87,14 +94,20 @@ CommandLine CommandLine::Parse(int argc, const char* const* argv) {
   for (int i = 0; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg == "--demo" || arg.starts_with("--demo=")) {
-      // An optional name: the next argument unless it is another option.
-      line.demo = true;
+      // An optional gallery name: the next argument unless it is another option.
+      std::string name;
       if (arg.size() > 6)
-        line.demoName = arg.substr(7);
+        name = arg.substr(7);
       else if (i + 1 < argc && argv[i + 1][0] != '-')
-        line.demoName = argv[++i];
-      if (!line.demoName.empty() && line.demoName != "ui")
-        throw CommandLineError("unknown demo '" + line.demoName + "' (there is the engine demo and 'ui')");
+        name = argv[++i];
+      if (name.empty())
+        line.demo = true;
+      else if (name == "themes")
+        line.themeGallery = true;
+      else if (name == "ui")
+        line.uiGallery = true;
+      else
+        throw CommandLineError("unknown demo '" + name + "' (there are the engine demo, 'themes' and 'ui')");
       continue;
     }
     if (ParseSwitch(arg, line)) continue;
@@ -129,6 +142,8 @@ std::string CommandLine::Usage() {
          "  --content DIR      content folder to read instead of the built-in one\n"
          "  --demo             open the engine demo scene instead of the game\n"
          "  --demo ui          open the UI gallery: every widget of the UI toolkit\n"
+         "  --demo themes      open the theme gallery: every theme's enemies, resting and held\n"
+         "  --theme N          play dressed in theme N (its id in the shop) without buying or saving it\n"
          "\n"
          "headless runs (tests, CI, screenshots):\n"
          "  --headless         no window: offscreen software rendering, no sound\n"

@@ -18,7 +18,9 @@ struct CommandLine {
   bool version = false;
   bool fullscreen = false;
   bool demo = false;        // the engine demo scene instead of the game
-  std::string demoName;     // with demo: "" the engine demo, "ui" the UI gallery
+  bool themeGallery = false;  // --demo themes: every theme's enemies on one screen
+  bool uiGallery = false;     // --demo ui: every widget of the UI toolkit on one screen
+  std::optional<int> theme;   // --theme N: the play scene dressed in theme N, not saved
   int widthPx = 540;   // window size in screen coordinates
   int heightPx = 960;
   std::string savePath;     // empty: the default save file

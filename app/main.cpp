@@ -7,11 +7,14 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 #include "app/command_line.h"
 #include "app/content_preload.h"
 #include "app/frame_loop.h"
 #include "platform/application.h"
+#include "platform/asset_decoder.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/headless/touch_script.h"
@@ -23,6 +26,7 @@
 #include "platform/screen.h"
 #include "platform/ui/ui_input.h"
 #include "platform/ui/ui_layout.h"
+#include "platform/sdl/sdl_asset_decoder.h"
 #include "platform/sdl/sdl_device.h"
 #include "platform/sdl/sdl_font_backend.h"
 #include "platform/storage/sqlite_saved_values.h"
@@ -30,6 +34,9 @@
 #include "scenes/demo_scene.h"
 #include "scenes/scenes.h"
 #include "scenes/ui_gallery.h"
+#include "scenes/theme_gallery.h"
+#include "themes/themes.h"
+#include "themes/register_effects.h"
 
 namespace {
 constexpr int kExitFailed = 1;
@@ -63,6 +70,7 @@ void ApplySeed(const CommandLine& line) {
 }
 
 int Run(const CommandLine& line) {
+  AssetDecoders::Install(MakeSdlAssetDecoder());
   Application::SetContentDirectory(line.contentDir.empty() ? POPWAVE_CONTENT_DIR : line.contentDir);
   ApplySeed(line);
   std::optional<TouchScript> script;
@@ -71,13 +79,20 @@ int Run(const CommandLine& line) {
   // Everything that can be wrong with the content shows before a window opens.
   InstallSdlFontBackend();
   PreloadContent();
+  RegisterGameBehaviours();
   auto content = std::make_shared<const GameContent>(LoadGameContent(Application::ContentDirectory()));
   std::shared_ptr<const DemoContent> demo;
+  if (line.demo) demo = std::make_shared<const DemoContent>(DemoContent::Load());
   std::shared_ptr<const UiGalleryContent> gallery;
-  if (line.demo && line.demoName == "ui")
-    gallery = std::make_shared<const UiGalleryContent>(UiGalleryContent::Load());
-  else if (line.demo)
-    demo = std::make_shared<const DemoContent>(DemoContent::Load());
+  if (line.uiGallery) gallery = std::make_shared<const UiGalleryContent>(UiGalleryContent::Load());
+
+  if (line.theme) {
+    const size_t count = content->themes->list.size();
+    if (static_cast<size_t>(*line.theme) >= count)
+      throw std::runtime_error("--theme " + std::to_string(*line.theme) + ": there are themes 0 to " +
+                               std::to_string(count - 1));
+    Themes::previewTheme = *line.theme;
+  }
 
   SaveFileScope saveFile(line.savePath);
   SdlDevice device;
@@ -95,6 +110,10 @@ int Run(const CommandLine& line) {
   if (gallery) {
     firstScene = engine.SceneCount();
     engine.AddScene(firstScene, "UI gallery", [gallery](Scene& scene) { BuildUiGalleryScene(scene, *gallery); });
+  }
+  if (line.themeGallery) {
+    firstScene = engine.SceneCount();
+    engine.AddScene(firstScene, "Theme gallery", [content](Scene& scene) { BuildThemeGallery(scene, *content); });
   }
   engine.LoadScene(firstScene);
 

@@ -25,6 +25,7 @@
 #include "bench/offscreen.h"
 #include "platform/engine.h"
 #include "platform/font.h"
+#include "platform/render/draw_list_builder.h"
 #include "platform/screen.h"
 #include "platform/sdl/sdl_font_backend.h"
 #include "platform/sdl/sdl_renderer.h"
@@ -105,17 +106,17 @@ void BM_MenuToolkit(benchmark::State& state) {
   engine.LoadScene(0);
   Scene& scene = engine.scene();
   size_t quads = 0;
+  // The game's path: the UI pass registered with the draw list builder.
+  const DrawListBuilder::PassId pass = DrawListBuilder::AddPass(UiDrawPass());
   auto frame = [&] {
     UiInput::ProcessFrame(scene);
-    DrawList& list = renderer.PrepareList();
-    list.Clear(kWidth, kHeight);
-    UiLayout::Draw(scene, list);
-    renderer.Draw(list);
+    renderer.Draw(scene, kWidth, kHeight);
     SDL_RenderFlush(offscreen.renderer);
-    quads = list.commands.size();
+    quads = renderer.list().commands.size();
   };
   frame();  // textures made and text rasterised once
   for (auto _ : state) frame();
+  DrawListBuilder::RemovePass(pass);
   state.counters["quads"] = static_cast<double>(quads);
 }
 
@@ -228,15 +229,14 @@ void BM_ChangingLabelToolkit(benchmark::State& state) {
     label->fontSizeUnits = 64;
   });
   engine.LoadScene(0);
+  const DrawListBuilder::PassId pass = DrawListBuilder::AddPass(UiDrawPass());
   int64_t frame = 0;
   for (auto _ : state) {
     label->text = CashText(frame++);
-    DrawList& list = renderer.PrepareList();
-    list.Clear(kWidth, kHeight);
-    UiLayout::Draw(engine.scene(), list);
-    renderer.Draw(list);
+    renderer.Draw(engine.scene(), kWidth, kHeight);
     SDL_RenderFlush(offscreen.renderer);
   }
+  DrawListBuilder::RemovePass(pass);
   state.counters["rasterised"] = label->rasterCount();
 }
 

@@ -2,7 +2,7 @@
 
 #include <unordered_map>
 
-#include "platform/input.h"
+#include "platform/input_backend.h"
 #include "platform/object.h"
 #include "platform/scene.h"
 #include "platform/screen.h"
@@ -122,7 +122,7 @@ void UiInput::ProcessFrame(Scene& scene) {
   UiLayout::LayoutScene(scene, {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())});
   std::vector<int> finished;
   // Controls may change the UI while they are called; the touches are copied first.
-  const std::vector<Touch> touches = Input::State().touches;
+  const std::vector<Touch> touches = InputBackend::State().touches;
   for (const Touch& touch : touches) {
     auto it = claims.find(touch.fingerId);
     if (touch.phase == TouchPhase::Began) {
@@ -140,7 +140,7 @@ void UiInput::ProcessFrame(Scene& scene) {
       finished.push_back(touch.fingerId);
     }
   }
-  Input::RemoveTouches([&claims](const Touch& t) { return claims.count(t.fingerId) != 0; });
+  std::erase_if(InputBackend::State().touches, [&claims](const Touch& t) { return claims.count(t.fingerId) != 0; });
   for (int id : finished) claims.erase(id);
 }
 

@@ -38,7 +38,7 @@ class UiPixelsTest : public UiFixture {
     UiFixture::TearDown();
   }
   void Render() {
-    DrawList& list = renderer->PrepareList();
+    DrawList list;
     list.Clear(540, 960);
     list.clearColor = {0, 0, 1, 1};
     UiLayout::Draw(scene(), list);
