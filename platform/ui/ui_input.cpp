@@ -30,6 +30,11 @@ struct Claim {
   bool dragging = false;
 };
 
+std::vector<Touch>& FrameTouches() {
+  static std::vector<Touch> touches;
+  return touches;
+}
+
 std::unordered_map<int, Claim>& Claims() {
   static std::unordered_map<int, Claim> claims;
   return claims;
@@ -122,7 +127,8 @@ void UiInput::ProcessFrame(Scene& scene) {
   UiLayout::LayoutScene(scene, {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())});
   std::vector<int> finished;
   // Controls may change the UI while they are called; the touches are copied first.
-  const std::vector<Touch> touches = InputBackend::State().touches;
+  FrameTouches() = InputBackend::State().touches;
+  const std::vector<Touch>& touches = FrameTouches();
   for (const Touch& touch : touches) {
     auto it = claims.find(touch.fingerId);
     if (touch.phase == TouchPhase::Began) {
@@ -144,6 +150,11 @@ void UiInput::ProcessFrame(Scene& scene) {
   for (int id : finished) claims.erase(id);
 }
 
+const std::vector<Touch>& UiInput::AllTouches() { return FrameTouches(); }
+
 bool UiInput::IsTaken(int fingerId) { return Claims().count(fingerId) != 0; }
 int UiInput::TakenCount() { return static_cast<int>(Claims().size()); }
-void UiInput::Reset() { Claims().clear(); }
+void UiInput::Reset() {
+  Claims().clear();
+  FrameTouches().clear();
+}
