@@ -54,3 +54,21 @@ TEST_F(UiGalleryTest, EveryWidgetIsThereAndTheButtonsCountClicks) {
 }
 
 }  // namespace
+
+#include "tests/e2e/binary_runner.h"
+
+namespace {
+
+class UiGalleryBinaryTest : public e2e::BinaryTest {};
+
+TEST_F(UiGalleryBinaryTest, DemoUiRunsHeadlessAndWritesItsScreenshot) {
+  const auto png = dir / "ui.png";
+  e2e::RunResult run = Run({"--demo", "ui", "--frames", "5", "--fixed-dt", "0.0166", "--screenshot", png.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_GT(std::filesystem::file_size(png), 10000u) << "a whole screen of widgets";
+  run = Run({"--demo", "gadgets", "--frames", "1"});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.err.find("unknown demo 'gadgets'"), std::string::npos) << run.err;
+}
+
+}  // namespace
