@@ -62,10 +62,14 @@ int Label::FontSizePx(float canvasScale) const {
 }
 
 const Label::Raster& Label::RasterFor(float canvasScale, float wrapWidthUnits) const {
-  Key key{text, FontSizePx(canvasScale), wrap ? std::max(1, static_cast<int>(std::floor(wrapWidthUnits * canvasScale))) : 0,
-          weight, alignment, sprites.get()};
-  if (hasRaster_ && key == key_) return raster_;
-  key_ = key;
+  const int sizePx = FontSizePx(canvasScale);
+  const int wrapPx = wrap ? std::max(1, static_cast<int>(std::floor(wrapWidthUnits * canvasScale))) : 0;
+  // Compared field by field, so an unchanged label costs no copy of its text.
+  if (hasRaster_ && key_.sizePx == sizePx && key_.wrapPx == wrapPx && key_.weight == weight && key_.alignment == alignment &&
+      key_.sprites == sprites.get() && key_.text == text)
+    return raster_;
+  key_ = {text, sizePx, wrapPx, weight, alignment, sprites.get()};
+  const Key& key = key_;
   hasRaster_ = true;
   ++rasterCount_;
   raster_ = {};

@@ -49,9 +49,9 @@ struct UiLayout::Walker {
   DrawList* list;  // null: layout only
   float canvasScale;
   int outputHeightPx;
-  // Per-object scratch, reused down the walk (each level copies what it needs first).
-  std::vector<Graphic*> graphics;
-  std::vector<UiLayoutController*> controllers;
+  // Per-object scratch, used as stacks down the walk and kept across frames.
+  std::vector<Graphic*>& graphics;
+  std::vector<UiLayoutController*>& controllers;
 
   void Walk(Object& o, const Rect& parentRect, const UiTransform& parentT, float alpha, const Rect& clip, bool blocks) {
     if (!o.ActiveInHierarchy() || o.IsBeingDestroyed()) return;
@@ -162,7 +162,12 @@ void UiLayout::LayoutCanvas(Canvas& canvas, Vec2 screenPx, DrawList* list, int o
   canvas.screenPx_ = screenPx;
   auto& hits = canvas.hits_;
   hits.clear();
-  Walker walker{canvas, hits, list, scale, outputHeightPx, {}, {}};
+  // Main thread only, like the whole UI: the scratch outlives the call to save allocations.
+  static std::vector<Graphic*> graphics;
+  static std::vector<UiLayoutController*> controllers;
+  graphics.clear();
+  controllers.clear();
+  Walker walker{canvas, hits, list, scale, outputHeightPx, graphics, controllers};
   const Rect root{0, 0, screenPx.x / scale, screenPx.y / scale};
   const UiTransform t{{0, 0}, {scale, scale}};
   const Rect screen{0, 0, screenPx.x, screenPx.y};
