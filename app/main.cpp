@@ -20,15 +20,20 @@
 #include "platform/headless/touch_script.h"
 #include "platform/log.h"
 #include "platform/particle_system.h"
+#include "platform/render/draw_list_builder.h"
 #include "platform/random.h"
 #include "platform/saved_values.h"
 #include "platform/screen.h"
+#include "platform/ui/ui_input.h"
+#include "platform/ui/ui_layout.h"
 #include "platform/sdl/sdl_asset_decoder.h"
 #include "platform/sdl/sdl_device.h"
+#include "platform/sdl/sdl_font_backend.h"
 #include "platform/storage/sqlite_saved_values.h"
 #include "scenes/content.h"
 #include "scenes/demo_scene.h"
 #include "scenes/scenes.h"
+#include "scenes/ui_gallery.h"
 #include "scenes/theme_gallery.h"
 #include "themes/themes.h"
 #include "themes/register_effects.h"
@@ -72,11 +77,14 @@ int Run(const CommandLine& line) {
   if (!line.scriptPath.empty()) script = TouchScript::Load(line.scriptPath);
 
   // Everything that can be wrong with the content shows before a window opens.
+  InstallSdlFontBackend();
   PreloadContent();
   RegisterGameBehaviours();
   auto content = std::make_shared<const GameContent>(LoadGameContent(Application::ContentDirectory()));
   std::shared_ptr<const DemoContent> demo;
   if (line.demo) demo = std::make_shared<const DemoContent>(DemoContent::Load());
+  std::shared_ptr<const UiGalleryContent> gallery;
+  if (line.uiGallery) gallery = std::make_shared<const UiGalleryContent>(UiGalleryContent::Load());
 
   if (line.theme) {
     const size_t count = content->themes->list.size();
@@ -90,12 +98,18 @@ int Run(const CommandLine& line) {
   SdlDevice device;
   Engine engine;
   engine.SetSceneLoadedHook([](Scene&) { SavedValues::Current().Checkpoint(); });
+  engine.SetUiInputHook(UiInput::Hook());
+  DrawListBuilder::AddPass(UiDrawPass());
   Screen::SetSize(line.widthPx, line.heightPx);  // until the device reports its real output
   RegisterScenes(engine, content);
   int firstScene = kPlaySceneIndex;  // the menu (scene 0) is still an empty field
   if (demo) {
     firstScene = engine.SceneCount();  // after the game's own scenes
     engine.AddScene(firstScene, "Demo", [demo](Scene& scene) { BuildDemoScene(scene, *demo); });
+  }
+  if (gallery) {
+    firstScene = engine.SceneCount();
+    engine.AddScene(firstScene, "UI gallery", [gallery](Scene& scene) { BuildUiGalleryScene(scene, *gallery); });
   }
   if (line.themeGallery) {
     firstScene = engine.SceneCount();
