@@ -18,6 +18,15 @@ void Behaviour::SetEnabled(bool enabled) {
 
 bool Behaviour::IsActiveAndEnabled() const { return enabled_ && object_ && object_->ActiveInHierarchy(); }
 
+bool Behaviour::IsDying() const { return destroyRequested_ || (object_ && object_->IsDying()); }
+
+void Behaviour::SkipUpdates() {
+  if (!wantsUpdate_) return;
+  wantsUpdate_ = false;
+  RefreshUpdateGate();
+  if (object_ && creationIndex_ != 0) object_->scene().LeaveUpdates(*this);
+}
+
 RoutineHandle Behaviour::StartRoutine(Routine routine) { return object_->scene().StartRoutine(*this, std::move(routine)); }
 
 void Behaviour::StopRoutine(RoutineHandle handle) {

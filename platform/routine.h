@@ -1,6 +1,7 @@
 #pragma once
 // Frame-stepped routines as C++20 coroutines. A function returning Routine waits with
-// `co_await NextFrame{}` or `co_await Seconds{s}` (game time). A behaviour starts it with
+// `co_await NextFrame{}`, `co_await Seconds{s}` (game time) or `co_await RealSeconds{s}`
+// (unscaled time, which runs on while the time scale is 0). A behaviour starts it with
 // StartRoutine, which runs it at once up to its first wait; the scene then resumes it
 // once per frame, after Update, in the order routines were started. A routine stops,
 // running none of its remaining steps, when its behaviour's object is hidden or destroyed.
@@ -23,15 +24,23 @@ struct NextFrame {};
 struct Seconds {
   float seconds = 0;
 };
+// Waits this many seconds of unscaled time, and at least one frame; the time scale does
+// not apply, so it ends while the game is paused.
+struct RealSeconds {
+  float seconds = 0;
+};
 
-enum class RoutineWait { None, NextFrame, Until };
+// What a suspended routine waits for; the scheduler files it under one queue per kind.
+enum class RoutineWait : uint8_t { NextFrame, GameTime, RealTime, Finished, Stopped };
 
 class Routine {
  public:
   struct promise_type {
-    RoutineWait wait = RoutineWait::None;
-    int64_t waitFrame = 0;   // frame in which the wait began
-    double untilTime = 0;    // game time at which a Seconds wait ends
+    // The wait the routine last suspended on; the scheduler reads it right after the
+    // resume that set it and keeps it in its own queues.
+    double untilTime = 0;    // game or unscaled time at which a timed wait ends
+    RoutineWait wait = RoutineWait::NextFrame;
+    bool stopped = false;   // stopped while running: it ends at its next wait
     std::exception_ptr error;
 
     // Frames come from the small pool, so routines started together sit together in memory.
@@ -40,21 +49,28 @@ class Routine {
 
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    std::suspend_always final_suspend() noexcept {
+      wait = RoutineWait::Finished;
+      return {};
+    }
     void return_void() {}
     void unhandled_exception() { error = std::current_exception(); }
 
     std::suspend_always await_transform(NextFrame) {
-      wait = RoutineWait::NextFrame;
-      waitFrame = Time::FrameCount();
+      Wait(RoutineWait::NextFrame);
       return {};
     }
     std::suspend_always await_transform(Seconds w) {
-      wait = RoutineWait::Until;
-      waitFrame = Time::FrameCount();
+      Wait(RoutineWait::GameTime);
       untilTime = Time::GameTime() + w.seconds;
       return {};
     }
+    std::suspend_always await_transform(RealSeconds w) {
+      Wait(RoutineWait::RealTime);
+      untilTime = Time::UnscaledTime() + w.seconds;
+      return {};
+    }
+    void Wait(RoutineWait w) { wait = stopped ? RoutineWait::Stopped : w; }
   };
   using Handle = std::coroutine_handle<promise_type>;
 
