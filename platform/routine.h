@@ -15,7 +15,6 @@
 #include <utility>
 
 #include "platform/small_pool.h"
-#include "platform/time.h"
 
 // Waits until the next frame's routine step.
 struct NextFrame {};
@@ -37,11 +36,15 @@ class Routine {
  public:
   struct promise_type {
     // The wait the routine last suspended on; the scheduler reads it right after the
-    // resume that set it and keeps it in its own queues.
-    double untilTime = 0;    // game or unscaled time at which a timed wait ends
+    // resume that set it (the clock has not moved meanwhile) and keeps it in its own
+    // queues. Kept small: routine frames are walked every frame.
+    float waitSeconds = 0;   // the length of a timed wait
     RoutineWait wait = RoutineWait::NextFrame;
     bool stopped = false;   // stopped while running: it ends at its next wait
-    std::exception_ptr error;
+    // The exception that ended the routine last resumed, if one did: the scheduler takes it
+    // right after that resume returns and rethrows it. Kept out of the frame, which stays
+    // small (routine frames are walked every frame).
+    static inline std::exception_ptr escaped;
 
     // Frames come from the small pool, so routines started together sit together in memory.
     static void* operator new(size_t bytes) { return SmallPool::Allocate(bytes); }
@@ -54,7 +57,7 @@ class Routine {
       return {};
     }
     void return_void() {}
-    void unhandled_exception() { error = std::current_exception(); }
+    void unhandled_exception() { escaped = std::current_exception(); }
 
     std::suspend_always await_transform(NextFrame) {
       Wait(RoutineWait::NextFrame);
@@ -62,12 +65,12 @@ class Routine {
     }
     std::suspend_always await_transform(Seconds w) {
       Wait(RoutineWait::GameTime);
-      untilTime = Time::GameTime() + w.seconds;
+      waitSeconds = w.seconds;
       return {};
     }
     std::suspend_always await_transform(RealSeconds w) {
       Wait(RoutineWait::RealTime);
-      untilTime = Time::UnscaledTime() + w.seconds;
+      waitSeconds = w.seconds;
       return {};
     }
     void Wait(RoutineWait w) { wait = stopped ? RoutineWait::Stopped : w; }

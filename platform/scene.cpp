@@ -14,6 +14,12 @@ constexpr double kWaitEpsilonSeconds = 1e-6;
 // Stopped routines leave their timers in the heaps; past this many (and half the heaps)
 // the heaps are rebuilt without them.
 constexpr size_t kStaleTimersBeforeSweep = 256;
+
+// Stands in the update list for a behaviour that has gone; its update gate stays shut.
+Behaviour* GoneUpdater() {
+  static Behaviour* const gone = new Behaviour();  // never freed: scenes may outlive statics
+  return gone;
+}
 }  // namespace
 
 Scene::Scene(int buildIndex, std::string name) : buildIndex_(buildIndex), name_(std::move(name)) {}
@@ -75,7 +81,10 @@ void Scene::Register(Behaviour& b) {
   b.objectShown_ = b.object().ActiveInHierarchy();
   b.RefreshUpdateGate();
   behaviours_.push_back({&b, b.creationIndex_});
-  if (b.wantsUpdate_) updaters_.push_back({&b, b.creationIndex_});
+  if (b.wantsUpdate_) {
+    updaters_.push_back(&b);
+    updaterIndices_.push_back(b.creationIndex_);
+  }
   pendingStart_.push_back(&b);
   if (instantiating_ > 0)
     pendingAwake_.push_back(&b);
@@ -177,7 +186,7 @@ void Scene::AfterResume(uint32_t slot, Routine::Handle handle) {
   slots_[slot].queued = false;
   const Routine::promise_type& promise = handle.promise();
   if (handle.done() || promise.stopped) {
-    std::exception_ptr error = handle.done() ? promise.error : nullptr;
+    std::exception_ptr error = handle.done() ? std::exchange(Routine::promise_type::escaped, nullptr) : nullptr;
     FinishRoutine(slot);
     if (error) std::rethrow_exception(error);
     return;
@@ -188,10 +197,10 @@ void Scene::AfterResume(uint32_t slot, Routine::Handle handle) {
       CurrentBatch().fresh.push_back(slot);  // only a fresh routine's first wait comes here
       break;
     case RoutineWait::GameTime:
-      CurrentBatch().gameTimers.push_back({promise.untilTime, slots_[slot].order, slot});
+      CurrentBatch().gameTimers.push_back({Time::GameTime() + promise.waitSeconds, slots_[slot].order, slot});
       break;
     case RoutineWait::RealTime:
-      CurrentBatch().realTimers.push_back({promise.untilTime, slots_[slot].order, slot});
+      CurrentBatch().realTimers.push_back({Time::UnscaledTime() + promise.waitSeconds, slots_[slot].order, slot});
       break;
     case RoutineWait::Finished:
     case RoutineWait::Stopped:
@@ -415,16 +424,17 @@ void Scene::RunUpdate() {
   // Behaviours added during Update wait for the next frame: only those there now run.
   const size_t count = updaters_.size();
   for (size_t i = 0; i < count; ++i) {
-    Behaviour* b = updaters_[i].behaviour;
-    if (b && b->updateGate_) b->Update();
+    Behaviour* b = updaters_[i];
+    if (b->updateGate_) b->Update();
   }
 }
 
 void Scene::LeaveUpdates(Behaviour& b) {
-  auto it = std::lower_bound(updaters_.begin(), updaters_.end(), b.creationIndex_,
-                             [](const BehaviourSlot& s, uint64_t index) { return s.creationIndex < index; });
-  if (it == updaters_.end() || it->behaviour != &b) return;
-  it->behaviour = nullptr;
+  auto it = std::lower_bound(updaterIndices_.begin(), updaterIndices_.end(), b.creationIndex_);
+  if (it == updaterIndices_.end() || *it != b.creationIndex_) return;
+  Behaviour*& entry = updaters_[static_cast<size_t>(it - updaterIndices_.begin())];
+  if (entry != &b) return;
+  entry = GoneUpdater();
   ++deadUpdaters_;
 }
 
@@ -465,7 +475,15 @@ void Scene::RunEndOfFrame() {
     deadBehaviours_ = 0;
   }
   if (deadUpdaters_ > 0) {
-    std::erase_if(updaters_, [](const BehaviourSlot& s) { return s.behaviour == nullptr; });
+    size_t kept = 0;
+    for (size_t i = 0; i < updaters_.size(); ++i) {
+      if (updaters_[i] == GoneUpdater()) continue;
+      updaters_[kept] = updaters_[i];
+      updaterIndices_[kept] = updaterIndices_[i];
+      ++kept;
+    }
+    updaters_.resize(kept);
+    updaterIndices_.resize(kept);
     deadUpdaters_ = 0;
   }
   RethrowTeardownError();
@@ -567,6 +585,7 @@ void Scene::Unload() {
   roots_.clear();
   behaviours_.clear();
   updaters_.clear();
+  updaterIndices_.clear();
   deadBehaviours_ = deadUpdaters_ = 0;
   RethrowTeardownError();
 }

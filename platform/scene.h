@@ -198,7 +198,11 @@ class Scene {
   std::string name_;
   std::vector<std::unique_ptr<Object>> roots_;
   std::vector<BehaviourSlot> behaviours_;    // creation order
-  std::vector<BehaviourSlot> updaters_;      // those with per-frame work, creation order
+  // Those with per-frame work, in creation order, and their creation indices (to find one
+  // by bisection). A gone one is replaced by a stand-in that never updates, so the update
+  // walk reads one pointer and one flag per behaviour.
+  std::vector<Behaviour*> updaters_;
+  std::vector<uint64_t> updaterIndices_;
   size_t deadBehaviours_ = 0;
   size_t deadUpdaters_ = 0;
   std::vector<Behaviour*> pendingStart_;     // created, not yet started, creation order

@@ -7,7 +7,11 @@
 
 namespace {
 
-constexpr size_t kGranule = 16;
+// Size classes step by 8 bytes. A block of class size s starts at a multiple of s from a
+// cache-line-aligned chunk, so it is aligned to the largest power of two dividing s (at
+// most 64); a type's size is a multiple of its alignment, so every type gets what it needs
+// (a 16-aligned type has a size that is a multiple of 16).
+constexpr size_t kGranule = 8;
 constexpr size_t kClassCount = SmallPool::kMaxPooledBytes / kGranule;
 constexpr size_t kChunkBytes = 64 * 1024;
 
