@@ -3,6 +3,8 @@
 #include "platform/object.h"
 #include "platform/scene.h"
 
+static_assert(sizeof(Behaviour) <= 32, "the update walk reads two behaviours per cache line");
+
 Scene& Behaviour::scene() const { return object_->scene(); }
 
 void Behaviour::SetEnabled(bool enabled) {

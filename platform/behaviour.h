@@ -70,11 +70,10 @@ class Behaviour : public Lifetime {
 
   void RefreshUpdateGate() { updateGate_ = wantsUpdate_ && started_ && enabled_ && objectShown_; }
 
-  // Kept small: the frame loop walks every behaviour with Update, so fewer bytes each
-  // means fewer cache lines per frame.
+  // Kept to 32 bytes with the base (two to a cache line): the frame loop walks every
+  // behaviour with Update, so fewer bytes each means fewer cache lines per frame.
   Object* object_ = nullptr;
-  uint64_t creationIndex_ = 0;
-  int32_t firstRoutine_ = -1;  // the scheduler's list of this behaviour's routines
+  uint64_t creationIndex_ : 48 = 0;  // 2^48 creations: years of spawning at a million a second
   // All of wantsUpdate_, started_, enabled_ and objectShown_, kept in one flag so the
   // frame loop tests one byte per behaviour.
   bool updateGate_ = false;

@@ -153,4 +153,5 @@ class Object final : public Lifetime {
   bool activeInHierarchy_ = true;
   bool destroyRequested_ = false;
   bool tearingDown_ = false;
+  int32_t firstRoutine_ = -1;  // the scheduler's list of the routines of this object's behaviours
 };

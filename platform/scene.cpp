@@ -77,6 +77,7 @@ Object& Scene::Instantiate(const Template& t, Object* parent) {
 }
 
 void Scene::Register(Behaviour& b) {
+  if (nextCreationIndex_ >= (uint64_t{1} << 48)) throw std::length_error("too many behaviours created");
   b.creationIndex_ = nextCreationIndex_++;
   b.objectShown_ = b.object().ActiveInHierarchy();
   b.RefreshUpdateGate();
@@ -162,10 +163,11 @@ RoutineHandle Scene::StartRoutine(Behaviour& owner, Routine routine) {
   s.owner = &owner;
   s.order = nextRoutineOrder_++;
   s.queued = false;
-  s.previousOfOwner = -1;
-  s.nextOfOwner = owner.firstRoutine_;
-  if (owner.firstRoutine_ >= 0) slots_[static_cast<size_t>(owner.firstRoutine_)].previousOfOwner = static_cast<int32_t>(slot);
-  owner.firstRoutine_ = static_cast<int32_t>(slot);
+  Object& object = owner.object();
+  s.previous = -1;
+  s.next = object.firstRoutine_;
+  if (object.firstRoutine_ >= 0) slots_[static_cast<size_t>(object.firstRoutine_)].previous = static_cast<int32_t>(slot);
+  object.firstRoutine_ = static_cast<int32_t>(slot);
   ++liveRoutines_;
   const uint64_t id = (static_cast<uint64_t>(s.generation) << 32) | (slot + 1);
   // It runs at once, up to its first wait, inside the caller (possibly inside another routine).
@@ -212,14 +214,14 @@ void Scene::FinishRoutine(uint32_t slot) {
   Routine::Handle handle = std::exchange(handles_[slot], {});
   if (!handle) return;
   RoutineSlot& s = slots_[slot];
-  Behaviour& owner = *s.owner;
-  if (s.previousOfOwner >= 0)
-    slots_[static_cast<size_t>(s.previousOfOwner)].nextOfOwner = s.nextOfOwner;
+  Object& object = s.owner->object();
+  if (s.previous >= 0)
+    slots_[static_cast<size_t>(s.previous)].next = s.next;
   else
-    owner.firstRoutine_ = s.nextOfOwner;
-  if (s.nextOfOwner >= 0) slots_[static_cast<size_t>(s.nextOfOwner)].previousOfOwner = s.previousOfOwner;
+    object.firstRoutine_ = s.next;
+  if (s.next >= 0) slots_[static_cast<size_t>(s.next)].previous = s.previous;
   s.owner = nullptr;
-  s.nextOfOwner = s.previousOfOwner = -1;
+  s.next = s.previous = -1;
   ++s.generation;
   if (!s.queued) freeSlots_.push_back(slot);  // else when its queue entry is passed over
   --liveRoutines_;
@@ -248,19 +250,20 @@ void Scene::StopRoutine(Behaviour& owner, uint64_t id) {
 }
 
 void Scene::StopRoutinesOf(Behaviour& owner) {
-  // A routine's locals may stop or start routines as its frame goes, so the owner's list
-  // is read again from its head after each one.
-  int32_t at = owner.firstRoutine_;
+  // The object's list holds the routines of all its behaviours. A routine's locals may
+  // stop or start routines as its frame goes, so the list is read again from its head
+  // after each one that ends.
+  Object& object = owner.object();
+  int32_t at = object.firstRoutine_;
   while (at >= 0) {
     const auto slot = static_cast<uint32_t>(at);
-    Routine::promise_type& promise = handles_[slot].promise();
-    if (IsRunning(handles_[slot])) {
-      promise.stopped = true;
-      at = slots_[slot].nextOfOwner;
+    if (slots_[slot].owner != &owner || IsRunning(handles_[slot])) {
+      if (slots_[slot].owner == &owner) handles_[slot].promise().stopped = true;
+      at = slots_[slot].next;
       continue;
     }
     StopSlot(slot);
-    at = owner.firstRoutine_;
+    at = object.firstRoutine_;
   }
 }
 

@@ -122,7 +122,7 @@ class Scene {
     Behaviour* owner = nullptr;
     uint64_t order = 0;       // start order: routines due in the same frame resume by it
     uint32_t generation = 1;  // bumped when the routine ends, so old RoutineHandles miss
-    int32_t nextOfOwner = -1, previousOfOwner = -1;  // the owner's routines (Behaviour::firstRoutine_)
+    int32_t next = -1, previous = -1;  // the routines on the owner's object (Object::firstRoutine_)
     bool queued = false;      // an entry in a wait queue names this slot
   };
   struct Timer {
@@ -208,7 +208,7 @@ class Scene {
   std::vector<Behaviour*> pendingStart_;     // created, not yet started, creation order
   std::vector<Behaviour*> pendingAwake_;     // created while a template is being built
   int instantiating_ = 0;
-  uint64_t nextCreationIndex_ = 1;
+  uint64_t nextCreationIndex_ = 1;  // below 2^48 (Behaviour::creationIndex_)
 
   std::vector<Routine::Handle> handles_;      // per slot; null once the routine ended
   std::vector<RoutineSlot> slots_;
