@@ -379,13 +379,13 @@ void Scene::RunRoutines() {
       freeSlots_.push_back(slot);
       continue;
     }
-    loopRunning_ = handle.address();
+    loopRunning_ = handle.address();  // left set until the next routine: no other code runs in between
     handle.resume();
-    loopRunning_ = nullptr;
     if (handle.promise().wait == RoutineWait::NextFrame) [[likely]] {
       items[kept++] = slot;
       continue;
     }
+    loopRunning_ = nullptr;
     try {
       AfterResume(slot, handle);
     } catch (...) {
@@ -395,6 +395,7 @@ void Scene::RunRoutines() {
       throw;
     }
   }
+  loopRunning_ = nullptr;
   nextFrame_.resize(kept);
 }
 
