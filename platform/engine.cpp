@@ -47,13 +47,14 @@ void Engine::LoadScene(int index) {
   if (index < 0 || index >= SceneCount() || !scenes_[static_cast<size_t>(index)].build)
     throw std::out_of_range("no scene with index " + std::to_string(index));
   if (!scene_)
-    LoadNow(index);
+    LoadNow(index);  // no old scene, so no teardown to report
   else
     pendingLoad_ = index;
 }
 
-void Engine::LoadNow(int index) {
+std::exception_ptr Engine::LoadNow(int index) {
   // The old scene and everything in it go first; it stays current through its teardown.
+  // A teardown callback that threw is handed back once the new scene is built.
   std::exception_ptr teardownError;
   if (scene_) {
     try {
@@ -68,7 +69,7 @@ void Engine::LoadNow(int index) {
   scene_ = std::make_unique<Scene>(index, entry.name);
   entry.build(*scene_);
   if (sceneLoadedHook_) sceneLoadedHook_(*scene_);
-  if (teardownError) std::rethrow_exception(teardownError);
+  return teardownError;
 }
 
 void Engine::RunFrame(float realDeltaSeconds) {
@@ -83,11 +84,20 @@ void Engine::RunFrame(float realDeltaSeconds) {
   }
   EngineAccess::RunUpdate(*scene_);
   EngineAccess::RunRoutines(*scene_);
-  EngineAccess::RunEndOfFrame(*scene_);
+  // A teardown callback that threw has not cut the frame short: the load and the drawing
+  // still happen, then the error comes out.
+  std::exception_ptr teardownError;
+  try {
+    EngineAccess::RunEndOfFrame(*scene_);
+  } catch (...) {
+    teardownError = std::current_exception();
+  }
   if (pendingLoad_ >= 0) {
     const int index = pendingLoad_;
     pendingLoad_ = -1;
-    LoadNow(index);
+    std::exception_ptr unloadError = LoadNow(index);
+    if (!teardownError) teardownError = unloadError;
   }
   if (renderHook_) renderHook_(*scene_);
+  if (teardownError) std::rethrow_exception(teardownError);
 }

@@ -33,6 +33,7 @@
 // (Engine::scene() and its services, physics included, stay valid) until its last
 // OnDestroy has returned; only then is it freed and the new scene built.
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -80,7 +81,7 @@ class Engine {
     std::string name;
     SceneBuilder build;
   };
-  void LoadNow(int index);
+  std::exception_ptr LoadNow(int index);
 
   std::vector<SceneEntry> scenes_;
   std::unique_ptr<Scene> scene_;

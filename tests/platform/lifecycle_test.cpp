@@ -376,6 +376,26 @@ TEST(TeardownTest, AThrowingOnDestroyDoesNotCutTheTeardownShort) {
   EXPECT_NO_THROW(engine.RunFrame(0.1f));
 }
 
+TEST(TeardownTest, AThrowingOnDestroyDoesNotStopTheFrameFromLoadingAndDrawing) {
+  for (bool duringUnload : {false, true}) {
+    SCOPED_TRACE(duringUnload ? "thrown while the old scene unloads" : "thrown by a destroyed object");
+    Engine engine;
+    engine.AddScene(0, "Old", [](Scene&) {});
+    engine.AddScene(1, "New", [](Scene&) {});
+    engine.LoadScene(0);
+    std::vector<std::string> drawn;
+    engine.SetRenderHook([&drawn](Scene& s) { drawn.push_back(s.name()); });
+    auto* failing = engine.scene().CreateObject("failing").AddBehaviour<Hooked>("failing");
+    failing->onDestroy = [](Hooked&) { throw std::runtime_error("OnDestroy failed"); };
+    engine.RunFrame(0.1f);
+    if (!duringUnload) engine.scene().Destroy(failing->object());
+    engine.LoadScene(1);
+    EXPECT_THROW(engine.RunFrame(0.1f), std::runtime_error);
+    EXPECT_EQ(engine.scene().name(), "New");
+    EXPECT_EQ(drawn, (std::vector<std::string>{"Old", "New"}));
+  }
+}
+
 TEST(TeardownTest, RoutinesStopAndTheirFramesGoBeforeOnDestroy) {
   calls.clear();
   Engine engine;
