@@ -1,8 +1,13 @@
 // The engine's cost per frame for many behaviours with Update and many running routines,
 // against a baseline in the same run: the same number of plain virtual calls and bare
-// coroutine resumes. The figure that matters is the ratio of the two.
+// coroutine resumes. The figure that matters is the ratio of the two: BM_EngineVsBaseline
+// runs both sides by turns in each iteration (so a busy machine slows both alike) and
+// reports it; the goal is at most 1.5 with 10,000 updates plus 10,000 routines, and with
+// 1,000 of each. BM_EngineFrame and BM_Baseline time each side alone, for profiling.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <coroutine>
 #include <memory>
 #include <vector>
@@ -108,6 +113,82 @@ void BM_Baseline(benchmark::State& state) {
   for (auto h : coroutines) h.destroy();
 }
 BENCHMARK(BM_Baseline)->POPWAVE_ENGINE_ARGS;
+
+// --- Both sides by turns ---
+
+struct EngineSide {
+  explicit EngineSide(int count) {
+    engine.AddScene(0, "bench", [count](Scene& scene) {
+      for (int i = 0; i < count; ++i) scene.CreateObject("o").AddBehaviour<Ticker>()->StartRoutine(Loop());
+    });
+    engine.LoadScene(0);
+    engine.RunFrame(1 / 60.0f);  // the Start step
+  }
+  void Frame() { engine.RunFrame(1 / 60.0f); }
+  Engine engine;
+};
+
+struct BareSide {
+  explicit BareSide(int count) {
+    for (int i = 0; i < count; ++i) {
+      objects.push_back(std::make_unique<Plain>());
+      coroutines.push_back(BareLoop().handle);
+    }
+  }
+  ~BareSide() {
+    for (auto h : coroutines) h.destroy();
+  }
+  void Frame() {
+    for (auto& o : objects) o->Update();
+    for (auto h : coroutines) h.resume();
+    benchmark::ClobberMemory();
+  }
+  std::vector<std::unique_ptr<Base>> objects;
+  std::vector<std::coroutine_handle<Bare::promise_type>> coroutines;
+};
+
+template <class Side>
+double SecondsFor(Side& side, int frames) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < frames; ++i) side.Frame();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Arg: the count of behaviours with Update, each running one routine. Each iteration times
+// a short turn of frames on each side, in alternating order; the ratio is that of the
+// median turns, so a burst of load from elsewhere on the machine, which lands on one turn,
+// does not tilt it. The iteration time shown is the engine's turn.
+void BM_EngineVsBaseline(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const int framesPerTurn = count >= 10000 ? 20 : 200;  // about a millisecond: each side runs warm
+  EngineSide engine(count);
+  BareSide bare(count);
+  std::vector<double> engineTurns, bareTurns;
+  bool engineFirst = true;
+  for (auto _ : state) {
+    double engineTime;
+    if (engineFirst) {
+      engineTime = SecondsFor(engine, framesPerTurn);
+      bareTurns.push_back(SecondsFor(bare, framesPerTurn));
+    } else {
+      bareTurns.push_back(SecondsFor(bare, framesPerTurn));
+      engineTime = SecondsFor(engine, framesPerTurn);
+    }
+    engineFirst = !engineFirst;
+    engineTurns.push_back(engineTime);
+    state.SetIterationTime(engineTime);
+  }
+  const double engineMedian = Median(engineTurns), bareMedian = Median(bareTurns);
+  state.counters["engine_us_per_frame"] = engineMedian / framesPerTurn * 1e6;
+  state.counters["bare_us_per_frame"] = bareMedian / framesPerTurn * 1e6;
+  state.counters["ratio"] = engineMedian / bareMedian;
+}
+BENCHMARK(BM_EngineVsBaseline)->Arg(10000)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -16,6 +16,8 @@
 
 #include "platform/collider2d.h"
 #include "platform/engine.h"
+#include "platform/engine_internal.h"
+#include "platform/physics/physics_world.h"
 #include "platform/physics/world_access.h"
 #include "platform/physics2d.h"
 #include "platform/rigidbody2d.h"
@@ -153,10 +155,10 @@ void BM_PhysicsStep(benchmark::State& state) {
     Scene& scene = engine.scene();
     std::unique_ptr<b2World> bare = BareRoom(count);
     for (int i = 0; i < kWarmUpSteps; ++i) {
-      scene.RunFixedStep(kStepSeconds);
+      EngineAccess::RunFixedStep(scene, kStepSeconds);
       bare->Step(kStepSeconds, 8, 3);
     }
-    auto runEngine = [&] { return SecondsFor([&] { scene.RunFixedStep(kStepSeconds); }); };
+    auto runEngine = [&] { return SecondsFor([&] { EngineAccess::RunFixedStep(scene, kStepSeconds); }); };
     auto runBare = [&] { return SecondsFor([&] { bare->Step(kStepSeconds, 8, 3); }); };
     double engineTime = 0;
     if (engineFirst) {

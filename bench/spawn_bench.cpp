@@ -8,6 +8,7 @@
 #include "gameplay/spawner.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
+#include "platform/engine_internal.h"
 #include "platform/object.h"
 #include "platform/physics2d.h"
 #include "platform/random.h"
@@ -53,7 +54,7 @@ void BM_SpawnWithMergeTest(benchmark::State& state) {
     Object* newest = holder.GetChild(holder.ChildCount() - 1);
     spawner->StopAllRoutines();
     engine.scene().Destroy(*newest);
-    engine.scene().RunEndOfFrame();
+    EngineAccess::RunEndOfFrame(engine.scene());
     state.ResumeTiming();
   }
   state.SetComplexityN(count);

@@ -154,5 +154,5 @@ void Spawner::SpawnBossLevel(int32_t bossNumber, int32_t health) {
 
 void Spawner::KillAllEnemies() {
   StopAllRoutines();
-  for (Enemy* enemy : object().GetBehavioursInChildren<Enemy>(false)) enemy->Die(false);
+  for (Enemy* enemy : object().GetBehavioursInChildren<Enemy>(false, Dying::Include)) enemy->Die(false);
 }

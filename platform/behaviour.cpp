@@ -3,6 +3,8 @@
 #include "platform/object.h"
 #include "platform/scene.h"
 
+static_assert(sizeof(Behaviour) <= 32, "the update walk reads two behaviours per cache line");
+
 Scene& Behaviour::scene() const { return object_->scene(); }
 
 void Behaviour::SetEnabled(bool enabled) {
@@ -17,6 +19,15 @@ void Behaviour::SetEnabled(bool enabled) {
 }
 
 bool Behaviour::IsActiveAndEnabled() const { return enabled_ && object_ && object_->ActiveInHierarchy(); }
+
+bool Behaviour::IsDying() const { return destroyRequested_ || (object_ && object_->IsDying()); }
+
+void Behaviour::SkipUpdates() {
+  if (!wantsUpdate_) return;
+  wantsUpdate_ = false;
+  RefreshUpdateGate();
+  if (object_ && creationIndex_ != 0) object_->scene().LeaveUpdates(*this);
+}
 
 RoutineHandle Behaviour::StartRoutine(Routine routine) { return object_->scene().StartRoutine(*this, std::move(routine)); }
 

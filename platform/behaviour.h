@@ -11,7 +11,8 @@
 //   OnDestroy  when it or its object is destroyed (at the end of the frame)
 //
 // Routines started on a behaviour stop when its object is hidden or destroyed; disabling
-// the behaviour does not stop them.
+// the behaviour does not stop them. What a dying behaviour may still do is the teardown
+// rule in engine.h.
 
 #include <cstdint>
 
@@ -40,11 +41,13 @@ class Behaviour : public Lifetime {
   // Enabled, and its object shown in the hierarchy.
   bool IsActiveAndEnabled() const;
   bool started() const { return started_; }
-  // Marked for destruction at the end of this frame.
-  bool IsBeingDestroyed() const { return destroyRequested_; }
+  // Dying: marked for destruction itself, or its object is dying (Object::IsDying).
+  bool IsDying() const;
+  bool IsBeingDestroyed() const { return IsDying(); }
 
   // Runs routine up to its first wait and keeps it stepping once per frame. Returns an
-  // empty handle, running nothing, when the object is hidden or being destroyed.
+  // empty handle, running nothing, when the object is hidden or dying; throws
+  // std::logic_error while this behaviour's teardown callbacks run (engine.h).
   RoutineHandle StartRoutine(Routine routine);
   void StopRoutine(RoutineHandle handle);
   void StopAllRoutines();
@@ -57,29 +60,29 @@ class Behaviour : public Lifetime {
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
 
-  // Components without per-frame work (renderers, colliders) call this in their
-  // constructor so the frame loop skips them.
-  void SkipUpdates() {
-    wantsUpdate_ = false;
-    RefreshUpdateGate();
-  }
+  // Components without per-frame work (renderers, colliders) call this, best in their
+  // constructor, so the frame loop skips them; called later it takes effect at once.
+  void SkipUpdates();
 
  private:
   friend class Object;
   friend class Scene;
 
+  void RefreshUpdateGate() { updateGate_ = wantsUpdate_ && started_ && enabled_ && objectShown_; }
+
+  // Kept to 32 bytes with the base (two to a cache line): the frame loop walks every
+  // behaviour with Update, so fewer bytes each means fewer cache lines per frame.
   Object* object_ = nullptr;
-  uint64_t creationIndex_ = 0;
-  int liveRoutines_ = 0;
-  bool enabled_ = true;
-  bool awakened_ = false;
-  bool started_ = false;
-  bool onEnableCalled_ = false;  // OnEnable ran and OnDisable has not since
-  bool wantsUpdate_ = true;
-  bool objectShown_ = false;     // mirrors object_->ActiveInHierarchy(), so Update need not read the object
+  uint64_t creationIndex_ : 48 = 0;  // 2^48 creations: years of spawning at a million a second
   // All of wantsUpdate_, started_, enabled_ and objectShown_, kept in one flag so the
   // frame loop tests one byte per behaviour.
   bool updateGate_ = false;
-  void RefreshUpdateGate() { updateGate_ = wantsUpdate_ && started_ && enabled_ && objectShown_; }
-  bool destroyRequested_ = false;
+  bool enabled_ : 1 = true;
+  bool awakened_ : 1 = false;
+  bool started_ : 1 = false;
+  bool onEnableCalled_ : 1 = false;  // OnEnable ran and OnDisable has not since
+  bool wantsUpdate_ : 1 = true;
+  bool objectShown_ : 1 = false;     // mirrors object_->ActiveInHierarchy(), so Update need not read the object
+  bool destroyRequested_ : 1 = false;
+  bool tearingDown_ : 1 = false;     // its OnDisable/OnDestroy at destruction are running or have run
 };

@@ -12,7 +12,7 @@ Collider2D::~Collider2D() { Release(); }
 
 Rigidbody2D* Collider2D::attachedRigidbody() const {
   for (const Object* o = &object(); o; o = o->parent())
-    if (Rigidbody2D* rb = o->GetBehaviour<Rigidbody2D>()) return rb;
+    if (Rigidbody2D* rb = o->GetBehaviour<Rigidbody2D>(Dying::Include)) return rb;
   return nullptr;
 }
 

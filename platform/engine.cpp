@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "platform/engine_internal.h"
+#include "platform/log.h"
 #include "platform/time.h"
 
 namespace {
@@ -11,11 +13,20 @@ constexpr double kStepEpsilon = 1e-7;
 
 Engine::Engine() : previous_(current) {
   current = this;
-  Time::Reset();
+  EngineAccess::ResetTime();
 }
 
 Engine::~Engine() {
-  scene_.reset();
+  if (scene_) {
+    try {
+      EngineAccess::Unload(*scene_);
+    } catch (const std::exception& e) {
+      Log::Error("scene '", scene_->name(), "': a teardown callback failed: ", e.what());
+    } catch (...) {
+      Log::Error("scene '", scene_->name(), "': a teardown callback failed");
+    }
+    scene_.reset();
+  }
   current = previous_;
 }
 
@@ -36,37 +47,57 @@ void Engine::LoadScene(int index) {
   if (index < 0 || index >= SceneCount() || !scenes_[static_cast<size_t>(index)].build)
     throw std::out_of_range("no scene with index " + std::to_string(index));
   if (!scene_)
-    LoadNow(index);
+    LoadNow(index);  // no old scene, so no teardown to report
   else
     pendingLoad_ = index;
 }
 
-void Engine::LoadNow(int index) {
-  scene_.reset();  // the old scene and everything in it go first
+std::exception_ptr Engine::LoadNow(int index) {
+  // The old scene and everything in it go first; it stays current through its teardown.
+  // A teardown callback that threw is handed back once the new scene is built.
+  std::exception_ptr teardownError;
+  if (scene_) {
+    try {
+      EngineAccess::Unload(*scene_);
+    } catch (...) {
+      teardownError = std::current_exception();
+    }
+    scene_.reset();
+  }
   physicsAccumulator_ = 0;
   const SceneEntry& entry = scenes_[static_cast<size_t>(index)];
   scene_ = std::make_unique<Scene>(index, entry.name);
   entry.build(*scene_);
   if (sceneLoadedHook_) sceneLoadedHook_(*scene_);
+  return teardownError;
 }
 
 void Engine::RunFrame(float realDeltaSeconds) {
   if (!scene_) throw std::logic_error("RunFrame needs a loaded scene");
-  Time::BeginFrame(realDeltaSeconds);
+  EngineAccess::BeginFrame(realDeltaSeconds);
   if (uiInputHook_) uiInputHook_(*scene_);
-  scene_->RunStart();
+  EngineAccess::RunStart(*scene_);
   physicsAccumulator_ += Time::DeltaTime();
   while (physicsAccumulator_ + kStepEpsilon >= Time::kFixedDeltaSeconds) {
-    scene_->RunFixedStep(Time::kFixedDeltaSeconds);
+    EngineAccess::RunFixedStep(*scene_, Time::kFixedDeltaSeconds);
     physicsAccumulator_ -= Time::kFixedDeltaSeconds;
   }
-  scene_->RunUpdate();
-  scene_->RunRoutines();
-  scene_->RunEndOfFrame();
+  EngineAccess::RunUpdate(*scene_);
+  EngineAccess::RunRoutines(*scene_);
+  // A teardown callback that threw has not cut the frame short: the load and the drawing
+  // still happen, then the error comes out.
+  std::exception_ptr teardownError;
+  try {
+    EngineAccess::RunEndOfFrame(*scene_);
+  } catch (...) {
+    teardownError = std::current_exception();
+  }
   if (pendingLoad_ >= 0) {
     const int index = pendingLoad_;
     pendingLoad_ = -1;
-    LoadNow(index);
+    std::exception_ptr unloadError = LoadNow(index);
+    if (!teardownError) teardownError = unloadError;
   }
   if (renderHook_) renderHook_(*scene_);
+  if (teardownError) std::rethrow_exception(teardownError);
 }

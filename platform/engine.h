@@ -11,7 +11,29 @@
 //   6. End        deferred destruction, then a requested scene load, then rendering
 //
 // One engine exists at a time; it is reachable through Engine::Current().
+//
+// Teardown rule. An object is dying from the moment Scene::Destroy marks it or one of its
+// parents, or its scene begins to unload, until it is gone at the end of the frame:
+// Object::IsDying and Behaviour::IsDying (and IsBeingDestroyed, the same) say so. Queries
+// (Scene::FindAll and FindFirst, Object::GetBehaviour(s) and GetBehaviour(s)InChildren,
+// the physics queries) skip dying objects and behaviours; pass Dying::Include to reach
+// them too (as clearing a field must, to reach enemies already on their way out).
+// Before its teardown a dying object still works, but a routine started on it runs
+// nothing and returns an empty handle.
+// The teardown runs for a whole subtree at once, children before parents: each
+// behaviour's routines are stopped, then it gets OnDisable and OnDestroy. From the start
+// of a teardown until the objects are freed, these throw std::logic_error: creating an
+// object under an object of the subtree (or a root while the scene unloads), adding a
+// behaviour to one, moving one or moving an object under one, and starting a routine on
+// one of its behaviours (or on a lone behaviour in its own teardown). So no routine
+// outlives OnDestroy, and the loops over the subtree, which run by index, see no change.
+// A callback that throws does not cut the teardown short: the rest runs, and the first
+// exception comes out of RunFrame afterwards.
+// A scene load tears the old scene down while it is still the current scene
+// (Engine::scene() and its services, physics included, stay valid) until its last
+// OnDestroy has returned; only then is it freed and the new scene built.
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -59,7 +81,7 @@ class Engine {
     std::string name;
     SceneBuilder build;
   };
-  void LoadNow(int index);
+  std::exception_ptr LoadNow(int index);
 
   std::vector<SceneEntry> scenes_;
   std::unique_ptr<Scene> scene_;

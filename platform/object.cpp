@@ -105,8 +105,24 @@ std::unique_ptr<Object> Object::DetachFromParent() {
   return self;
 }
 
+bool Object::IsDying() const {
+  for (const Object* o = this; o; o = o->parent_)
+    if (o->destroyRequested_) return true;
+  return scene_->unloading_;
+}
+
+bool Object::InTeardown() const { return tearingDown_ || scene_->unloading_; }
+
+void Object::RefuseInTeardown(const char* what) const {
+  if (!InTeardown()) return;
+  throw std::logic_error(std::string("cannot ") + what + " '" + name + "': it is being destroyed" +
+                         (scene_->unloading_ ? " (the scene is unloading)" : ""));
+}
+
 void Object::SetParent(Object* newParent) {
   if (newParent == parent_) return;
+  RefuseInTeardown("move");
+  if (newParent) newParent->RefuseInTeardown("move an object under");
   if (newParent && (newParent == this || newParent->IsDescendantOf(this)))
     throw std::invalid_argument("an object cannot become a child of itself or its descendants");
   std::unique_ptr<Object> self = DetachFromParent();
@@ -125,6 +141,7 @@ bool Object::IsDescendantOf(const Object* other) const {
 }
 
 Behaviour* Object::Attach(std::unique_ptr<Behaviour> behaviour) {
+  RefuseInTeardown("add a behaviour to");
   Behaviour* raw = behaviour.get();
   raw->object_ = this;
   behaviours_.push_back(std::move(behaviour));

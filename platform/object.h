@@ -16,6 +16,10 @@
 
 class Scene;
 
+// Whether a query finds dying objects and behaviours (engine.h, the teardown rule).
+// Queries skip them unless asked: a dying enemy is found only by code that means to.
+enum class Dying { Skip, Include };
+
 class Object final : public Lifetime {
  public:
   Object(Scene& scene, std::string name);
@@ -63,11 +67,13 @@ class Object final : public Lifetime {
   void SetAsFirstSibling();
   void SetAsLastSibling();
   // Moves this object under newParent (nullptr: a root of the scene). The local transform
-  // is kept, so the world transform follows the new parent.
+  // is kept, so the world transform follows the new parent. Throws std::logic_error when
+  // either is in its teardown (engine.h).
   void SetParent(Object* newParent);
   bool IsDescendantOf(const Object* other) const;
 
   // --- Behaviours ---
+  // AddBehaviour and Attach throw std::logic_error while this object is in its teardown.
   template <class T, class... Args>
   T* AddBehaviour(Args&&... args) {
     static_assert(std::is_base_of_v<Behaviour, T>);
@@ -79,48 +85,60 @@ class Object final : public Lifetime {
   // Attaches an already constructed behaviour (used by the class-name registry).
   Behaviour* Attach(std::unique_ptr<Behaviour> behaviour);
 
+  // This object's first or every behaviour of type T, in the order they were added.
   template <class T>
-  T* GetBehaviour() const {
+  T* GetBehaviour(Dying dying = Dying::Skip) const {
+    if (dying == Dying::Skip && IsDying()) return nullptr;
     for (auto& b : behaviours_)
-      if (auto* t = dynamic_cast<T*>(b.get()); t && !b->destroyRequested_) return t;
+      if (auto* t = dynamic_cast<T*>(b.get()); t && (dying == Dying::Include || !b->destroyRequested_)) return t;
     return nullptr;
   }
   template <class T>
-  std::vector<T*> GetBehaviours() const {
+  std::vector<T*> GetBehaviours(Dying dying = Dying::Skip) const {
     std::vector<T*> found;
+    if (dying == Dying::Skip && IsDying()) return found;
     for (auto& b : behaviours_)
-      if (auto* t = dynamic_cast<T*>(b.get()); t && !b->destroyRequested_) found.push_back(t);
+      if (auto* t = dynamic_cast<T*>(b.get()); t && (dying == Dying::Include || !b->destroyRequested_)) found.push_back(t);
     return found;
   }
   // This object's and its descendants' behaviours of type T, depth first in sibling order.
   template <class T>
-  std::vector<T*> GetBehavioursInChildren(bool includeHidden) const {
+  std::vector<T*> GetBehavioursInChildren(bool includeHidden, Dying dying = Dying::Skip) const {
     std::vector<T*> found;
-    CollectInChildren<T>(found, includeHidden);
+    if (dying == Dying::Skip && IsDying()) return found;
+    CollectInChildren<T>(found, includeHidden, dying == Dying::Include);
     return found;
   }
   template <class T>
-  T* GetBehaviourInChildren(bool includeHidden) const {
-    auto all = GetBehavioursInChildren<T>(includeHidden);
+  T* GetBehaviourInChildren(bool includeHidden, Dying dying = Dying::Skip) const {
+    auto all = GetBehavioursInChildren<T>(includeHidden, dying);
     return all.empty() ? nullptr : all.front();
   }
   const std::vector<std::unique_ptr<Behaviour>>& Behaviours() const { return behaviours_; }
 
-  bool IsBeingDestroyed() const { return destroyRequested_; }
+  // Dying: this object or one of its parents is marked for destruction (Scene::Destroy),
+  // or the scene is unloading. It lasts until the object is gone at the end of the frame.
+  bool IsDying() const;
+  bool IsBeingDestroyed() const { return IsDying(); }
+  // Its teardown has begun: the OnDisable/OnDestroy of its subtree are running or have run,
+  // or the scene is unloading. Nothing may be created, added or started on it now.
+  bool InTeardown() const;
 
  private:
   friend class Scene;
   friend class Behaviour;
 
   template <class T>
-  void CollectInChildren(std::vector<T*>& found, bool includeHidden) const {
+  void CollectInChildren(std::vector<T*>& found, bool includeHidden, bool includeDying) const {
     if (!includeHidden && !activeInHierarchy_) return;
+    if (!includeDying && destroyRequested_) return;  // the parents were checked on the way down
     for (auto& b : behaviours_)
-      if (auto* t = dynamic_cast<T*>(b.get()); t && !b->destroyRequested_) found.push_back(t);
-    for (auto& c : children_) c->CollectInChildren<T>(found, includeHidden);
+      if (auto* t = dynamic_cast<T*>(b.get()); t && (includeDying || !b->destroyRequested_)) found.push_back(t);
+    for (auto& c : children_) c->CollectInChildren<T>(found, includeHidden, includeDying);
   }
 
   void RefreshActiveInHierarchy();
+  void RefuseInTeardown(const char* what) const;
   std::unique_ptr<Object> DetachFromParent();
 
   Scene* scene_;
@@ -134,4 +152,6 @@ class Object final : public Lifetime {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool destroyRequested_ = false;
+  bool tearingDown_ = false;
+  int32_t firstRoutine_ = -1;  // the scheduler's list of the routines of this object's behaviours
 };

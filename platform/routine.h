@@ -1,6 +1,7 @@
 #pragma once
 // Frame-stepped routines as C++20 coroutines. A function returning Routine waits with
-// `co_await NextFrame{}` or `co_await Seconds{s}` (game time). A behaviour starts it with
+// `co_await NextFrame{}`, `co_await Seconds{s}` (game time) or `co_await RealSeconds{s}`
+// (unscaled time, which runs on while the time scale is 0). A behaviour starts it with
 // StartRoutine, which runs it at once up to its first wait; the scene then resumes it
 // once per frame, after Update, in the order routines were started. A routine stops,
 // running none of its remaining steps, when its behaviour's object is hidden or destroyed.
@@ -14,7 +15,6 @@
 #include <utility>
 
 #include "platform/small_pool.h"
-#include "platform/time.h"
 
 // Waits until the next frame's routine step.
 struct NextFrame {};
@@ -23,16 +23,28 @@ struct NextFrame {};
 struct Seconds {
   float seconds = 0;
 };
+// Waits this many seconds of unscaled time, and at least one frame; the time scale does
+// not apply, so it ends while the game is paused.
+struct RealSeconds {
+  float seconds = 0;
+};
 
-enum class RoutineWait { None, NextFrame, Until };
+// What a suspended routine waits for; the scheduler files it under one queue per kind.
+enum class RoutineWait : uint8_t { NextFrame, GameTime, RealTime, Finished, Stopped };
 
 class Routine {
  public:
   struct promise_type {
-    RoutineWait wait = RoutineWait::None;
-    int64_t waitFrame = 0;   // frame in which the wait began
-    double untilTime = 0;    // game time at which a Seconds wait ends
-    std::exception_ptr error;
+    // The wait the routine last suspended on; the scheduler reads it right after the
+    // resume that set it (the clock has not moved meanwhile) and keeps it in its own
+    // queues. Kept small: routine frames are walked every frame.
+    float waitSeconds = 0;   // the length of a timed wait
+    RoutineWait wait = RoutineWait::NextFrame;
+    bool stopped = false;   // stopped while running: it ends at its next wait
+    // The exception that ended the routine last resumed, if one did: the scheduler takes it
+    // right after that resume returns and rethrows it. Kept out of the frame, which stays
+    // small (routine frames are walked every frame).
+    static inline std::exception_ptr escaped;
 
     // Frames come from the small pool, so routines started together sit together in memory.
     static void* operator new(size_t bytes) { return SmallPool::Allocate(bytes); }
@@ -40,21 +52,28 @@ class Routine {
 
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    std::suspend_always final_suspend() noexcept {
+      wait = RoutineWait::Finished;
+      return {};
+    }
     void return_void() {}
-    void unhandled_exception() { error = std::current_exception(); }
+    void unhandled_exception() { escaped = std::current_exception(); }
 
     std::suspend_always await_transform(NextFrame) {
-      wait = RoutineWait::NextFrame;
-      waitFrame = Time::FrameCount();
+      Wait(RoutineWait::NextFrame);
       return {};
     }
     std::suspend_always await_transform(Seconds w) {
-      wait = RoutineWait::Until;
-      waitFrame = Time::FrameCount();
-      untilTime = Time::GameTime() + w.seconds;
+      Wait(RoutineWait::GameTime);
+      waitSeconds = w.seconds;
       return {};
     }
+    std::suspend_always await_transform(RealSeconds w) {
+      Wait(RoutineWait::RealTime);
+      waitSeconds = w.seconds;
+      return {};
+    }
+    void Wait(RoutineWait w) { wait = stopped ? RoutineWait::Stopped : w; }
   };
   using Handle = std::coroutine_handle<promise_type>;
 

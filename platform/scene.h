@@ -4,6 +4,7 @@
 // owns the current scene and runs its frame phases in a fixed order (engine.h).
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -36,36 +37,34 @@ class Scene {
   int buildIndex() const { return buildIndex_; }
   const std::string& name() const { return name_; }
 
-  // A new empty object under parent (nullptr: a root), shown.
+  // A new empty object under parent (nullptr: a root), shown. Throws std::logic_error
+  // when parent is in its teardown, or for a root while the scene unloads (engine.h).
   Object& CreateObject(std::string name, Object* parent = nullptr);
   // A fresh copy of t under parent; its behaviours get Awake before this returns.
   Object& Instantiate(const Template& t, Object* parent = nullptr);
   // Marks object (and its subtree) for destruction at the end of this frame, or at the
-  // end of the first frame delaySeconds of game time from now.
+  // end of the first frame delaySeconds of game time from now. Marked, it is dying.
   void Destroy(Object& object, float delaySeconds = 0);
   // Removes one behaviour at the end of this frame.
   void Destroy(Behaviour& behaviour);
+  // True while the scene tears everything down before it is freed (a scene load).
+  bool IsUnloading() const { return unloading_; }
 
   std::vector<Object*> Roots() const;
 
-  // Every behaviour of type T in the scene, in creation order.
+  // Every behaviour of type T in the scene, in creation order; hidden ones unless
+  // includeHidden is false, dying ones only with Dying::Include.
   template <class T>
-  std::vector<T*> FindAll(bool includeHidden = true) const {
+  std::vector<T*> FindAll(bool includeHidden = true, Dying dying = Dying::Skip) const {
     std::vector<T*> found;
-    for (const BehaviourSlot& slot : behaviours_) {
-      Behaviour* b = slot.behaviour;
-      if (!b || b->destroyRequested_) continue;
-      if (auto* t = dynamic_cast<T*>(b); t && (includeHidden || b->object().ActiveInHierarchy())) found.push_back(t);
-    }
+    for (const BehaviourSlot& slot : behaviours_)
+      if (T* t = Match<T>(slot.behaviour, includeHidden, dying)) found.push_back(t);
     return found;
   }
   template <class T>
-  T* FindFirst(bool includeHidden = true) const {
-    for (const BehaviourSlot& slot : behaviours_) {
-      Behaviour* b = slot.behaviour;
-      if (!b || b->destroyRequested_) continue;
-      if (auto* t = dynamic_cast<T*>(b); t && (includeHidden || b->object().ActiveInHierarchy())) return t;
-    }
+  T* FindFirst(bool includeHidden = true, Dying dying = Dying::Skip) const {
+    for (const BehaviourSlot& slot : behaviours_)
+      if (T* t = Match<T>(slot.behaviour, includeHidden, dying)) return t;
     return nullptr;
   }
 
@@ -85,32 +84,81 @@ class Scene {
     return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
   }
 
-  // --- Frame phases, in the order the engine runs them ---
+  size_t BehaviourCount() const { return behaviours_.size() - deadBehaviours_; }
+  size_t RoutineCount() const { return liveRoutines_; }
+
+ private:
+  friend class Object;
+  friend class Behaviour;
+  friend class EngineAccess;
+
+  // --- Frame phases, in the order the engine runs them (engine_internal.h) ---
   void RunStart();
   void RunFixedStep(float dtSeconds);
   void RunUpdate();
   void RunRoutines();
   void RunEndOfFrame();
+  // Tears down every object while this is still the current scene (engine.h).
+  void Unload();
 
-  size_t BehaviourCount() const { return behaviours_.size() - deadBehaviours_; }
-  size_t RoutineCount() const { return routines_.size() - finishedRoutines_; }
+  template <class T>
+  static T* Match(Behaviour* b, bool includeHidden, Dying dying) {
+    if (!b) return nullptr;
+    T* t = dynamic_cast<T*>(b);
+    if (!t) return nullptr;
+    if (!includeHidden && !b->object().ActiveInHierarchy()) return nullptr;
+    if (dying == Dying::Skip && b->IsDying()) return nullptr;
+    return t;
+  }
 
- private:
-  friend class Object;
-  friend class Behaviour;
-
-  struct RoutineEntry {
-    Behaviour* owner;
-    uint64_t id;
-    Routine::Handle handle;
-    // A copy of the routine's wait, taken when it suspends, so the frame loop decides
-    // whether it is due without touching the coroutine frame.
-    double untilTime = 0;
-    int64_t waitFrame = 0;
-    RoutineWait wait = RoutineWait::None;
-    bool stopped = false;
-    bool running = false;
+  // --- The routine scheduler ---
+  // Each started routine has a slot; a suspended one sits in exactly one wait queue: the
+  // next-frame queue, or a timer heap (game time, unscaled time). A frame looks only at
+  // the routines that are due: the next-frame queue and the tops of the heaps. A queue
+  // entry is a slot number. Stopping a routine frees its frame at once and empties its
+  // handle; the slot itself is reused only after its queue entry has been passed over,
+  // so an entry never names a routine started later.
+  struct RoutineSlot {
+    Behaviour* owner = nullptr;
+    uint64_t order = 0;       // start order: routines due in the same frame resume by it
+    uint32_t generation = 1;  // bumped when the routine ends, so old RoutineHandles miss
+    int32_t next = -1, previous = -1;  // the routines on the owner's object (Object::firstRoutine_)
+    bool queued = false;      // an entry in a wait queue names this slot
   };
+  struct Timer {
+    double until;
+    uint64_t order;
+    uint32_t slot;
+  };
+  // Waits that began in one frame outside the routine phase's own queue, looked at from
+  // the next frame on: first waits of fresh routines (in start order) and timers.
+  struct FrameBatch {
+    int64_t frame = -1;
+    std::vector<uint32_t> fresh;
+    std::vector<Timer> gameTimers, realTimers;
+  };
+
+  RoutineHandle StartRoutine(Behaviour& owner, Routine routine);
+  void StopRoutine(Behaviour& owner, uint64_t id);
+  void StopRoutinesOf(Behaviour& owner);
+  void StopSlot(uint32_t slot);
+  bool IsRunning(Routine::Handle handle) const;
+  void AfterResume(uint32_t slot, Routine::Handle handle);
+  void FinishRoutine(uint32_t slot);
+  // A queue entry of slot is passed over: the slot is free again if its routine is gone.
+  // Returns whether the routine is still there.
+  bool Dequeue(uint32_t slot) {
+    if (handles_[slot]) return true;
+    slots_[slot].queued = false;
+    freeSlots_.push_back(slot);
+    return false;
+  }
+  FrameBatch& CurrentBatch();
+  void SettleBatch();
+  void PushTimer(std::vector<Timer>& heap, const Timer& timer);
+  void TakeDueTimers(std::vector<Timer>& heap, double now);
+  void DropStaleTimers();
+
   struct BehaviourSlot {
     Behaviour* behaviour;  // null once destroyed
     uint64_t creationIndex;
@@ -121,42 +169,66 @@ class Scene {
   };
 
   void Register(Behaviour& b);
+  void LeaveUpdates(Behaviour& b);
   void Awaken(Behaviour& b);
-  void AwakenSubtree(Object& o);
   void Enable(Behaviour& b);
   void Disable(Behaviour& b);
   void ObjectShown(Object& o);
   void ObjectHidden(Object& o);
 
-  RoutineHandle StartRoutine(Behaviour& owner, Routine routine);
-  void StopRoutine(Behaviour& owner, uint64_t id);
-  void StopRoutinesOf(Behaviour& owner);
-  inline void Resume(size_t index);
-  void FinishRoutine(RoutineEntry& entry);
-
   void DestroyMarked();
   void DestroyObjectNow(Object& o);
-  void TearDownSubtree(Object& o);
+  void TearDown(Object& o);
+  void TearDownBehaviour(Behaviour& b);
   void DestroyBehaviourNow(Behaviour& b);
   void Forget(Behaviour& b);
+  // Runs one user callback of a teardown; the first exception is kept and thrown once the
+  // teardown is complete, so a throwing OnDestroy cannot leave a half-destroyed tree.
+  template <class F>
+  void Guarded(F&& callback) {
+    try {
+      callback();
+    } catch (...) {
+      if (!teardownError_) teardownError_ = std::current_exception();
+    }
+  }
+  void RethrowTeardownError();
 
   int buildIndex_;
   std::string name_;
   std::vector<std::unique_ptr<Object>> roots_;
   std::vector<BehaviourSlot> behaviours_;    // creation order
-  std::vector<BehaviourSlot> updaters_;      // those with per-frame work, creation order
+  // Those with per-frame work, in creation order, and their creation indices (to find one
+  // by bisection). A gone one is replaced by a stand-in that never updates, so the update
+  // walk reads one pointer and one flag per behaviour.
+  std::vector<Behaviour*> updaters_;
+  std::vector<uint64_t> updaterIndices_;
   size_t deadBehaviours_ = 0;
+  size_t deadUpdaters_ = 0;
   std::vector<Behaviour*> pendingStart_;     // created, not yet started, creation order
   std::vector<Behaviour*> pendingAwake_;     // created while a template is being built
   int instantiating_ = 0;
-  uint64_t nextCreationIndex_ = 1;
-  std::vector<RoutineEntry> routines_;
-  size_t finishedRoutines_ = 0;
-  uint64_t nextRoutineId_ = 1;
+  uint64_t nextCreationIndex_ = 1;  // below 2^48 (Behaviour::creationIndex_)
+
+  std::vector<Routine::Handle> handles_;      // per slot; null once the routine ended
+  std::vector<RoutineSlot> slots_;
+  std::vector<uint32_t> freeSlots_;
+  size_t liveRoutines_ = 0;
+  uint64_t nextRoutineOrder_ = 1;
+  std::vector<uint32_t> nextFrame_;          // resumed in the routine phase, waiting for the next frame; start order
+  std::vector<uint32_t> freshDue_;           // fresh routines' first NextFrame waits that are due; start order
+  FrameBatch batch_;                         // waits begun in the latest frame, not yet due
+  std::vector<Timer> gameTimers_, realTimers_;  // min-heaps by (until, order)
+  std::vector<uint32_t> due_, dueTimers_;    // scratch lists of the routine phase
+  size_t staleTimers_ = 0;
+  void* loopRunning_ = nullptr;              // the routine the routine phase is resuming
+  std::vector<void*> nestedRunning_;         // routines resumed by StartRoutine, innermost last
+
   std::vector<Weak<Object>> markedObjects_;
   std::vector<Weak<Behaviour>> markedBehaviours_;
   std::vector<DelayedDestroy> delayedDestroys_;
   std::unordered_map<std::type_index, std::unique_ptr<SceneService>> services_;
   std::vector<SceneService*> serviceOrder_;
-  bool tearingDown_ = false;
+  std::exception_ptr teardownError_;
+  bool unloading_ = false;
 };

@@ -7,7 +7,11 @@
 
 namespace {
 
-constexpr size_t kGranule = 16;
+// Size classes step by 8 bytes. A block of class size s starts at a multiple of s from a
+// cache-line-aligned chunk, so it is aligned to the largest power of two dividing s (at
+// most 64); a type's size is a multiple of its alignment, so every type gets what it needs
+// (a 16-aligned type has a size that is a multiple of 16).
+constexpr size_t kGranule = 8;
 constexpr size_t kClassCount = SmallPool::kMaxPooledBytes / kGranule;
 constexpr size_t kChunkBytes = 64 * 1024;
 
@@ -15,21 +19,33 @@ struct FreeBlock {
   FreeBlock* next;
 };
 
-struct Pools {
-  std::array<FreeBlock*, kClassCount> freeLists{};
-  std::vector<std::unique_ptr<std::byte[]>> chunks;
+constexpr std::align_val_t kChunkAlignment{64};  // a cache line
+
+struct ChunkDeleter {
+  void operator()(std::byte* chunk) const { ::operator delete(chunk, kChunkAlignment); }
+};
+
+// Each size class carves its own chunks, so blocks of one kind (behaviours, routine
+// frames) lie next to each other rather than interleaved with the other kinds.
+struct SizeClass {
+  FreeBlock* freeList = nullptr;
   std::byte* cursor = nullptr;
   size_t remaining = 0;
+};
 
-  void* Carve(size_t bytes) {
-    if (remaining < bytes) {
-      chunks.push_back(std::make_unique<std::byte[]>(kChunkBytes));
-      cursor = chunks.back().get();
-      remaining = kChunkBytes;
+struct Pools {
+  std::array<SizeClass, kClassCount> classes{};
+  std::vector<std::unique_ptr<std::byte, ChunkDeleter>> chunks;
+
+  void* Carve(SizeClass& c, size_t bytes) {
+    if (c.remaining < bytes) {
+      chunks.emplace_back(static_cast<std::byte*>(::operator new(kChunkBytes, kChunkAlignment)));
+      c.cursor = chunks.back().get();
+      c.remaining = kChunkBytes;
     }
-    void* block = cursor;
-    cursor += bytes;
-    remaining -= bytes;
+    void* block = c.cursor;
+    c.cursor += bytes;
+    c.remaining -= bytes;
     return block;
   }
 };
@@ -56,11 +72,12 @@ void* SmallPool::Allocate(size_t bytes) {
   if (!kPooling || bytes > kMaxPooledBytes) return ::operator new(bytes);
   const size_t cls = ClassOf(bytes);
   Pools& pools = State();
-  if (FreeBlock* block = pools.freeLists[cls]) {
-    pools.freeLists[cls] = block->next;
+  SizeClass& c = pools.classes[cls];
+  if (FreeBlock* block = c.freeList) {
+    c.freeList = block->next;
     return block;
   }
-  return pools.Carve((cls + 1) * kGranule);
+  return pools.Carve(c, (cls + 1) * kGranule);
 }
 
 void SmallPool::Free(void* pointer, size_t bytes) noexcept {
@@ -70,8 +87,8 @@ void SmallPool::Free(void* pointer, size_t bytes) noexcept {
     ::operator delete(pointer);
     return;
   }
-  const size_t cls = ClassOf(bytes);
+  SizeClass& c = State().classes[ClassOf(bytes)];
   auto* block = static_cast<FreeBlock*>(pointer);
-  block->next = State().freeLists[cls];
-  State().freeLists[cls] = block;
+  block->next = c.freeList;
+  c.freeList = block;
 }

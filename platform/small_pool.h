@@ -1,7 +1,8 @@
 #pragma once
-// A pool for the engine's many small, short-lived allocations (routine frames): blocks of
-// one size class are carved from large chunks, so objects made one after another sit next
-// to each other in memory and a frame's walk over them stays in cache. Main thread only.
+// A pool for the engine's many small allocations (behaviours, routine frames): each size
+// class carves its blocks from large chunks of its own, so objects of one kind made one
+// after another sit next to each other in memory and a frame's walk over them stays in
+// cache. Main thread only.
 // Sizes above kMaxPooledBytes go to the global allocator.
 
 #include <cstddef>

@@ -25,12 +25,15 @@ class Time {
   static int TargetFrameRate() { return targetFrameRate_; }
   static void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
 
-  // Engine use: begins a new frame of realDeltaSeconds.
-  static void BeginFrame(float realDeltaSeconds);
-  // Engine use: back to the state of a fresh process.
-  static void Reset();
 
  private:
+  // The engine advances the clock (platform/engine_internal.h); game code only reads it.
+  friend class EngineAccess;
+  // Begins a new frame of realDeltaSeconds.
+  static void BeginFrame(float realDeltaSeconds);
+  // Back to the state of a fresh process.
+  static void Reset();
+
   static inline float deltaTime_ = 0;
   static inline float unscaledDeltaTime_ = 0;
   static inline double gameTime_ = 0;

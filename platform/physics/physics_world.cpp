@@ -208,7 +208,7 @@ void PhysicsWorld::ApplyMass(BodyLink& link) {
 // --- Colliders ---
 
 void PhysicsWorld::UnbindSubtree(Object& object) {
-  for (Collider2D* c : object.GetBehavioursInChildren<Collider2D>(true))
+  for (Collider2D* c : object.GetBehavioursInChildren<Collider2D>(true, Dying::Include))
     if (c->link_) QueueBind(*c->link_);
 }
 

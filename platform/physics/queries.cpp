@@ -68,10 +68,7 @@ bool Queryable(const Collider2D& collider, int layerMask) {
   const Object& object = collider.object();
   if ((layerMask & LayerMask::Of(object.layer())) == 0) return false;
   if (!collider.IsActiveAndEnabled()) return false;
-  if (collider.IsBeingDestroyed()) return false;
-  for (const Object* o = &object; o; o = o->parent())
-    if (o->IsBeingDestroyed()) return false;
-  return true;
+  return !collider.IsDying();  // it, its object or a parent marked for destruction
 }
 
 std::vector<RaycastHit2D> PhysicsWorld::PointHits(Vec2 point, int layerMask) {
