@@ -8,7 +8,10 @@
 //   3. Physics    fixed steps of 0.02 s of game time (scene services' FixedStep)
 //   4. Update     enabled behaviours on shown objects, in creation order
 //   5. Routines   routines whose wait is over, in the order they were started
-//   6. End        deferred destruction, then a requested scene load, then rendering
+//   6. End        deferred destruction, then a requested scene load, then the render
+//                 hook (benchmarks); the frame loop then builds the draw list (world by
+//                 sorting order, then the UI passes) and the backend rasterises it. A
+//                 headless run draws only the frames that something reads.
 //
 // One engine exists at a time; it is reachable through Engine::Current().
 //
