@@ -18,6 +18,8 @@ class Rigidbody2D;
 
 namespace physics {
 
+class ParentFrame;
+
 class PhysicsWorld {
  public:
   PhysicsWorld();
@@ -53,8 +55,10 @@ class PhysicsWorld {
   void Compact();
   void CreateBody(BodyLink& link);
   void SyncSettings(BodyLink& link);
-  void SyncTransform(BodyLink& link);
+  void SyncTransform(BodyLink& link, ParentFrame& frame);
   void ApplyMass(BodyLink& link);
+  void MeasureForTunnelling(BodyLink& link);
+  bool MayTunnel(float dtSeconds) const;
   void UnbindSubtree(Object& object);
   void QueueBind(FixtureLink& link);
   void BindQueued();
