@@ -154,10 +154,10 @@ void BM_PhysicsStep(benchmark::State& state) {
     std::unique_ptr<b2World> bare = BareRoom(count);
     for (int i = 0; i < kWarmUpSteps; ++i) {
       scene.RunFixedStep(kStepSeconds);
-      bare->Step(kStepSeconds, 8, 3);
+      bare->Step(kStepSeconds, physics::kVelocityIterations, physics::kPositionIterations);
     }
     auto runEngine = [&] { return SecondsFor([&] { scene.RunFixedStep(kStepSeconds); }); };
-    auto runBare = [&] { return SecondsFor([&] { bare->Step(kStepSeconds, 8, 3); }); };
+    auto runBare = [&] { return SecondsFor([&] { bare->Step(kStepSeconds, physics::kVelocityIterations, physics::kPositionIterations); }); };
     double engineTime = 0;
     if (engineFirst) {
       engineTime = runEngine();

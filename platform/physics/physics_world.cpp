@@ -16,8 +16,6 @@ namespace physics {
 
 namespace {
 
-constexpr int kVelocityIterations = 8;
-constexpr int kPositionIterations = 3;
 constexpr float kRadiansToDegrees = 180.0f / 3.14159265358979323846f;
 constexpr float kMinMass = 1e-4f;
 constexpr float kNoShape = std::numeric_limits<float>::infinity();

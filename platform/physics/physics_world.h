@@ -20,6 +20,13 @@ namespace physics {
 
 class ParentFrame;
 
+// Solver passes per step. Six velocity passes (Box2D's examples use six, its manual
+// suggests eight) settle a pile of enemies as closely as eight and cost a quarter less in
+// a crowded field; a knock along a row of touching bodies spreads a little differently.
+// Three position passes, as Box2D suggests: fewer leave overlaps from growing visibly longer.
+constexpr int kVelocityIterations = 6;
+constexpr int kPositionIterations = 3;
+
 class PhysicsWorld {
  public:
   PhysicsWorld();

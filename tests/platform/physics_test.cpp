@@ -689,4 +689,66 @@ TEST_F(PhysicsTest, ABodyUnderAFallingBodyKeepsItsOwnWorldPosition) {
   EXPECT_NEAR(late.localPosition().y, 1 - carrier.Position().y, 1e-4f);
 }
 
+// --- How a crowd feels: settled piles, rebounds ---
+
+TEST_F(PhysicsTest, APileOfBodiesSettlesWithLittleOverlapAndComesToRest) {
+  // Twenty-one bodies of the enemies' sizes dropped into a bin, several deep.
+  physics().gravity = {0, -9.81f};
+  Wall({0, -0.5f}, {8, 1});
+  Wall({-3.5f, 8}, {1, 18});
+  Wall({3.5f, 8}, {1, 18});
+  struct Body {
+    Object* object;
+    float radius;
+  };
+  std::vector<Body> bodies;
+  for (int i = 0; i < 21; ++i) {
+    const float radius = 0.5f + 0.125f * static_cast<float>(i % 3);
+    const float x = -1.8f + 1.8f * static_cast<float>(i % 3) + 0.1f * static_cast<float>(i % 2);
+    Object& o = Ball({x, 1 + 1.8f * static_cast<float>(i / 3)}, radius);
+    o.GetBehaviour<CircleCollider2D>()->material = {0.4f, 0.1f};
+    bodies.push_back({&o, radius});
+  }
+  Frames(250);  // 5 s
+  float worstOverlap = 0, fastest = 0;
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    const Vec2 a = bodies[i].object->Position().xy();
+    worstOverlap = std::max(worstOverlap, bodies[i].radius - a.y);  // into the floor
+    fastest = std::max(fastest, bodies[i].object->GetBehaviour<Rigidbody2D>()->velocity().Length());
+    for (size_t j = i + 1; j < bodies.size(); ++j) {
+      const Vec2 b = bodies[j].object->Position().xy();
+      worstOverlap = std::max(worstOverlap, bodies[i].radius + bodies[j].radius - (a - b).Length());
+    }
+  }
+  EXPECT_LT(worstOverlap, 0.015f);  // three times the slop Box2D allows
+  EXPECT_LT(fastest, 0.05f);
+}
+
+TEST_F(PhysicsTest, AKnockPassesAlongARowOfTouchingBodies) {
+  NoGravity();
+  // Five enemies in a touching row, hit end on by a sixth: the knock reaches the far end,
+  // nothing is lost or made on the way, and no body sinks into another by more than the
+  // striker's move in one step.
+  std::vector<Object*> row;
+  for (int i = 0; i < 6; ++i) {
+    Object& o = Ball({i == 0 ? -3.0f : static_cast<float>(i), 0}, 0.5f);
+    o.GetBehaviour<CircleCollider2D>()->material = {0.9f, 0.0f};
+    o.GetBehaviour<Rigidbody2D>()->angularDrag = 0;
+    row.push_back(&o);
+  }
+  row[0]->GetBehaviour<Rigidbody2D>()->SetVelocity({3, 0});
+  for (int frame = 0; frame < 100; ++frame) {
+    Frames(1);
+    float momentum = 0;
+    for (size_t i = 0; i < row.size(); ++i) {
+      momentum += row[i]->GetBehaviour<Rigidbody2D>()->velocity().x;
+      if (i == 0) continue;
+      ASSERT_GT(row[i]->Position().x - row[i - 1]->Position().x, 1 - 3 * kStep - 0.01f) << "frame " << frame << " body " << i;
+    }
+    ASSERT_NEAR(momentum, 3, 0.01f) << "frame " << frame;
+  }
+  EXPECT_GT(row.back()->GetBehaviour<Rigidbody2D>()->velocity().x, 0.8f);
+  EXPECT_GT(row.back()->Position().x, 6);
+}
+
 }  // namespace
