@@ -343,7 +343,28 @@ void PhysicsWorld::BuildFixture(FixtureLink& link, const ShapeSettings& settings
   link.fixture = nullptr;
   link.built = settings;
   MarkMassDirty(*link.body, massDirty_);
-  if (!IsDegenerate(settings, link.kind)) link.fixture = CreateFixture(body, link, settings);
+  if (IsDegenerate(settings, link.kind)) return;
+  link.fixture = CreateFixture(body, link, settings);
+  WakeAround(*link.fixture);
+}
+
+void PhysicsWorld::WakeAround(b2Fixture& fixture) {
+  // Box2D never updates a contact between a sleeping body and a static one, so a shape
+  // that changed on a sleeping body would stay inside a wall, and a wall that grew would
+  // stay inside sleeping bodies: the bodies it may now touch wake.
+  b2Body* body = fixture.GetBody();
+  if (!body->IsEnabled()) return;
+  if (body->GetType() != b2_staticBody) {
+    body->SetAwake(true);
+    return;
+  }
+  struct Waker : b2QueryCallback {
+    bool ReportFixture(b2Fixture* other) override {
+      other->GetBody()->SetAwake(true);  // a static body ignores it
+      return true;
+    }
+  } waker;
+  for (int child = 0; child < fixture.GetShape()->GetChildCount(); ++child) world_.QueryAABB(&waker, fixture.GetAABB(child));
 }
 
 // --- The step ---

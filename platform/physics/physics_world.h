@@ -21,9 +21,10 @@ namespace physics {
 class ParentFrame;
 
 // Solver passes per step. Six velocity passes (Box2D's examples use six, its manual
-// suggests eight) settle a pile of enemies as closely as eight and cost a quarter less in
-// a crowded field; a knock along a row of touching bodies spreads a little differently.
-// Three position passes, as Box2D suggests: fewer leave overlaps from growing visibly longer.
+// suggests eight) settle a pile of enemies as closely as eight do and make a crowded
+// field's step about a tenth cheaper; a knock along a row of touching bodies spreads over
+// the row a little differently. Three position passes, as Box2D suggests: with fewer, the
+// overlap left by a growing enemy takes longer to push apart.
 constexpr int kVelocityIterations = 6;
 constexpr int kPositionIterations = 3;
 
@@ -74,6 +75,7 @@ class PhysicsWorld {
   void SyncShape(FixtureLink& link);
   void Refilter(FixtureLink& link);
   void BuildFixture(FixtureLink& link, const ShapeSettings& settings);
+  void WakeAround(b2Fixture& fixture);
   void DestroyBody(BodyLink& link);
   BodyLink& NewBodyLink(Object& object, Rigidbody2D* rigidbody);
   void EnsureUnlocked() const;

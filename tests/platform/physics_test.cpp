@@ -751,4 +751,23 @@ TEST_F(PhysicsTest, AKnockPassesAlongARowOfTouchingBodies) {
   EXPECT_GT(row.back()->Position().x, 6);
 }
 
+TEST_F(PhysicsTest, ASleepingBodyIsPushedOutOfAWallWhenEitherGrows) {
+  NoGravity();
+  for (bool wallGrows : {false, true}) {
+    SCOPED_TRACE(wallGrows ? "the wall grows" : "the body grows");
+    BoxCollider2D& wall = Wall({1.5f, 0}, {1, 10});  // face at x = 1
+    Object& ball = Ball({0, 0}, 0.5f);
+    Frames(100);  // at rest for 2 s: Box2D has put it to sleep
+    if (wallGrows)
+      wall.SetSize({3, 10});  // face at x = 0: half the ball inside
+    else
+      ball.SetLocalScale({3, 3, 1});  // radius 1.5: a whole unit into the wall
+    Frames(50);
+    EXPECT_LT(ball.Position().x, (wallGrows ? 0 - 0.5f : 1 - 1.5f) + 0.02f);
+    scene().Destroy(wall.object());
+    scene().Destroy(ball);
+    Frames(1);
+  }
+}
+
 }  // namespace
