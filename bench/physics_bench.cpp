@@ -1,6 +1,6 @@
 // One physics step through the engine's components (an Object with Rigidbody2D and
 // CircleCollider2D per body, stepped by Scene::RunFixedStep) against bare Box2D stepping
-// the same bodies, shapes and masses, in the same run. Both simulate a gas: circles
+// the same bodies, shapes and masses with the same solver passes, in the same run. Both simulate a gas: circles
 // bouncing off each other and four walls without gravity, so no body falls asleep and the
 // wrapper pays its per-body work (teleport, settings and scale checks, write-back) every step.
 // The figure that matters is the ratio counter; the goal is at most 1.1.
@@ -156,10 +156,10 @@ void BM_PhysicsStep(benchmark::State& state) {
     std::unique_ptr<b2World> bare = BareRoom(count);
     for (int i = 0; i < kWarmUpSteps; ++i) {
       EngineAccess::RunFixedStep(scene, kStepSeconds);
-      bare->Step(kStepSeconds, 8, 3);
+      bare->Step(kStepSeconds, physics::kVelocityIterations, physics::kPositionIterations);
     }
     auto runEngine = [&] { return SecondsFor([&] { EngineAccess::RunFixedStep(scene, kStepSeconds); }); };
-    auto runBare = [&] { return SecondsFor([&] { bare->Step(kStepSeconds, 8, 3); }); };
+    auto runBare = [&] { return SecondsFor([&] { bare->Step(kStepSeconds, physics::kVelocityIterations, physics::kPositionIterations); }); };
     double engineTime = 0;
     if (engineFirst) {
       engineTime = runEngine();

@@ -55,6 +55,12 @@ struct BodyLink {
   bool massDirty = false;
   bool removed = false;              // its component is gone; dropped at the next compaction
   AppliedSettings applied;
+  // For the choice of continuous collision, worked out when the shapes change: the smallest
+  // radius among its solid circles (0 when it has a solid box: a box may always need it;
+  // infinite without solid shapes), and how far its circles' centres lie from its centre of
+  // mass, which turning moves them by.
+  float tunnelRadius = 0;
+  float turnReach = 0;
   FixtureLink* firstFixture = nullptr;  // the colliders attached to this body, a list through
                                         // FixtureLink::nextOnBody (no vector: one cache line less)
 };

@@ -1,11 +1,14 @@
 #include "platform/physics/physics_world.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "platform/collider2d.h"
 #include "platform/object.h"
 #include "platform/physics/layer_table.h"
+#include "platform/physics/parent_frame.h"
 #include "platform/physics/shape_settings.h"
 #include "platform/rigidbody2d.h"
 
@@ -13,10 +16,9 @@ namespace physics {
 
 namespace {
 
-constexpr int kVelocityIterations = 8;
-constexpr int kPositionIterations = 3;
 constexpr float kRadiansToDegrees = 180.0f / 3.14159265358979323846f;
 constexpr float kMinMass = 1e-4f;
+constexpr float kNoShape = std::numeric_limits<float>::infinity();
 
 b2BodyType ToBox2D(BodyType type) {
   switch (type) {
@@ -133,8 +135,9 @@ void PhysicsWorld::Compact() {
 
 void PhysicsWorld::CreateBody(BodyLink& link) {
   const Object& object = *link.object;
-  const Vec3 position = object.Position();
-  const float degrees = object.WorldRotationZ();
+  ParentFrame frame;
+  const Vec3 position = frame.Position(object);
+  const float degrees = frame.RotationZ(object);
   b2BodyDef def;
   def.position.Set(position.x, position.y);
   def.angle = degrees * kDegreesToRadians;
@@ -175,11 +178,10 @@ void PhysicsWorld::SyncSettings(BodyLink& link) {
   applied = wanted;
 }
 
-void PhysicsWorld::SyncTransform(BodyLink& link) {
+void PhysicsWorld::SyncTransform(BodyLink& link, ParentFrame& frame) {
   const Object& object = *link.object;
-  const bool root = object.parent() == nullptr;  // a root's world pose is its local one
-  const Vec3 position = root ? object.localPosition() : object.Position();
-  const float degrees = root ? object.localRotation().z : object.WorldRotationZ();
+  const Vec3 position = frame.Position(object);
+  const float degrees = frame.RotationZ(object);
   if (position.x == link.writtenPosition.x && position.y == link.writtenPosition.y &&
       degrees == link.writtenRotationDegrees)
     return;
@@ -195,6 +197,7 @@ void PhysicsWorld::ApplyMass(BodyLink& link) {
   if (link.removed || !link.body) return;
   b2Body& body = *link.body;
   body.ResetMassData();  // unit density: mass = area
+  MeasureForTunnelling(link);
   if (body.GetType() != b2_dynamicBody) return;
   b2MassData data;
   body.GetMassData(&data);
@@ -203,6 +206,56 @@ void PhysicsWorld::ApplyMass(BodyLink& link) {
   data.I = hasShapes ? data.I * (mass / data.mass) : 0;
   data.mass = mass;
   body.SetMassData(&data);
+}
+
+void PhysicsWorld::MeasureForTunnelling(BodyLink& link) {
+  const b2Vec2 centre = link.body->GetLocalCenter();
+  link.tunnelRadius = kNoShape;
+  link.turnReach = 0;
+  for (const FixtureLink* f = link.firstFixture; f; f = f->nextOnBody) {
+    if (!f->fixture || f->built.sensor) continue;  // sensors never stop anything
+    const float fromCentre = std::hypot(f->built.center.x - centre.x, f->built.center.y - centre.y);
+    if (f->kind == ShapeKind::Circle) {
+      link.tunnelRadius = std::min(link.tunnelRadius, f->built.halfExtents.x);
+      link.turnReach = std::max(link.turnReach, fromCentre);
+    } else {
+      link.tunnelRadius = 0;
+      link.turnReach = std::max(link.turnReach, fromCentre + std::hypot(f->built.halfExtents.x, f->built.halfExtents.y));
+    }
+  }
+}
+
+// Box2D's continuous collision (time of impact against static and kinematic shapes) is
+// what keeps a fast body from passing through a wall in one step; it costs a sweep per
+// contact and step. It is switched on for a step only when some body could move far enough
+// for that. A circle whose centre stays outside every static shape through a step is
+// pushed back out on the side it came from by the ordinary contact, however thin the
+// shape; so a step is safe when no circle can move relative to a static or kinematic
+// shape by half its radius. A body's move in a step is bounded by its speed after gravity
+// plus its turn times the reach of its circles; contacts between dynamic bodies may hand a
+// light body up to twice the speed of the one that hits it (restitution at most 1), so
+// that bound is doubled, and the smallest circle of any dynamic body is the measure,
+// since any of them may be hit. Bodies with solid boxes keep continuous collision on
+// whenever something moves.
+bool PhysicsWorld::MayTunnel(float dtSeconds) const {
+  const float gravity = std::hypot(gravity_.x, gravity_.y);
+  float dynamicTravel = 0, kinematicTravel = 0;
+  float smallest = kNoShape;
+  for (const auto& owned : bodies_) {
+    const BodyLink& link = *owned;
+    const b2Body* body = link.body;
+    if (!link.rigidbody || !body || !body->IsEnabled() || body->GetType() == b2_staticBody) continue;
+    const bool dynamic = body->GetType() == b2_dynamicBody;
+    if (dynamic) smallest = std::min(smallest, link.tunnelRadius);
+    if (!body->IsAwake()) continue;
+    float speed = body->GetLinearVelocity().Length();
+    if (dynamic) speed += dtSeconds * gravity * std::fabs(body->GetGravityScale());
+    const float travel = dtSeconds * (speed + std::fabs(body->GetAngularVelocity()) * link.turnReach);
+    float& most = dynamic ? dynamicTravel : kinematicTravel;
+    most = std::max(most, travel);
+  }
+  if (smallest == kNoShape) return false;
+  return !(2 * dynamicTravel + kinematicTravel <= 0.5f * smallest);
 }
 
 // --- Colliders ---
@@ -290,7 +343,28 @@ void PhysicsWorld::BuildFixture(FixtureLink& link, const ShapeSettings& settings
   link.fixture = nullptr;
   link.built = settings;
   MarkMassDirty(*link.body, massDirty_);
-  if (!IsDegenerate(settings, link.kind)) link.fixture = CreateFixture(body, link, settings);
+  if (IsDegenerate(settings, link.kind)) return;
+  link.fixture = CreateFixture(body, link, settings);
+  WakeAround(*link.fixture);
+}
+
+void PhysicsWorld::WakeAround(b2Fixture& fixture) {
+  // Box2D never updates a contact between a sleeping body and a static one, so a shape
+  // that changed on a sleeping body would stay inside a wall, and a wall that grew would
+  // stay inside sleeping bodies: the bodies it may now touch wake.
+  b2Body* body = fixture.GetBody();
+  if (!body->IsEnabled()) return;
+  if (body->GetType() != b2_staticBody) {
+    body->SetAwake(true);
+    return;
+  }
+  struct Waker : b2QueryCallback {
+    bool ReportFixture(b2Fixture* other) override {
+      other->GetBody()->SetAwake(true);  // a static body ignores it
+      return true;
+    }
+  } waker;
+  for (int child = 0; child < fixture.GetShape()->GetChildCount(); ++child) world_.QueryAABB(&waker, fixture.GetAABB(child));
 }
 
 // --- The step ---
@@ -313,11 +387,12 @@ void PhysicsWorld::Prepare(Vec2 gravity) {
   // object is read while it is in the cache.
   const bool refilter = layerGeneration_ != LayerTable::Generation();
   layerGeneration_ = LayerTable::Generation();
+  ParentFrame frame;  // nothing moves objects during this pass
   for (const auto& owned : bodies_) {
     BodyLink& link = *owned;
     if (link.removed || !link.body) continue;
     if (link.rigidbody) SyncSettings(link);
-    SyncTransform(link);
+    SyncTransform(link, frame);
     for (FixtureLink* fixture = link.firstFixture; fixture; fixture = fixture->nextOnBody) {
       if (fixture->collider->object().parent() != fixture->parentSeen) {
         QueueBind(*fixture);  // moved in the hierarchy: bound again below
@@ -333,31 +408,20 @@ void PhysicsWorld::Prepare(Vec2 gravity) {
   Compact();
 }
 
-void PhysicsWorld::Step(float dtSeconds) { world_.Step(dtSeconds, kVelocityIterations, kPositionIterations); }
+void PhysicsWorld::Step(float dtSeconds) {
+  world_.SetContinuousPhysics(MayTunnel(dtSeconds));
+  world_.Step(dtSeconds, kVelocityIterations, kPositionIterations);
+}
 
 void PhysicsWorld::WriteBack() {
+  ParentFrame frame;
   for (const auto& owned : bodies_) {
     BodyLink& link = *owned;
     const b2Body* body = link.body;
     if (!link.rigidbody || !body || !body->IsAwake() || !body->IsEnabled() || body->GetType() == b2_staticBody) continue;
     const b2Vec2 p = body->GetPosition();
-    const float degrees = body->GetAngle() * kRadiansToDegrees;
-    Object& object = *link.object;
-    if (!object.parent()) {
-      // What SetPosition and SetWorldRotationZ do for a root, without the calls.
-      object.SetLocalPosition({p.x, p.y, object.localPosition().z});
-      Vec3 rotation = object.localRotation();
-      rotation.z = degrees;
-      object.SetLocalRotation(rotation);
-      link.writtenPosition = {p.x, p.y};
-      link.writtenRotationDegrees = degrees;
-      continue;
-    }
-    object.SetPosition({p.x, p.y, object.Position().z});
-    object.SetWorldRotationZ(degrees);
-    // Through a parent's matrix the value read back may differ in the last bit.
-    link.writtenPosition = object.Position().xy();
-    link.writtenRotationDegrees = object.WorldRotationZ();
+    frame.Place(*link.object, {p.x, p.y}, body->GetAngle() * kRadiansToDegrees, link.writtenPosition,
+                link.writtenRotationDegrees);
   }
 }
 

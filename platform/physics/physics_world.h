@@ -18,6 +18,16 @@ class Rigidbody2D;
 
 namespace physics {
 
+class ParentFrame;
+
+// Solver passes per step. Six velocity passes (Box2D's examples use six, its manual
+// suggests eight) settle a pile of enemies as closely as eight do and make a crowded
+// field's step about a tenth cheaper; a knock along a row of touching bodies spreads over
+// the row a little differently. Three position passes, as Box2D suggests: with fewer, the
+// overlap left by a growing enemy takes longer to push apart.
+constexpr int kVelocityIterations = 6;
+constexpr int kPositionIterations = 3;
+
 class PhysicsWorld {
  public:
   PhysicsWorld();
@@ -53,8 +63,10 @@ class PhysicsWorld {
   void Compact();
   void CreateBody(BodyLink& link);
   void SyncSettings(BodyLink& link);
-  void SyncTransform(BodyLink& link);
+  void SyncTransform(BodyLink& link, ParentFrame& frame);
   void ApplyMass(BodyLink& link);
+  void MeasureForTunnelling(BodyLink& link);
+  bool MayTunnel(float dtSeconds) const;
   void UnbindSubtree(Object& object);
   void QueueBind(FixtureLink& link);
   void BindQueued();
@@ -63,6 +75,7 @@ class PhysicsWorld {
   void SyncShape(FixtureLink& link);
   void Refilter(FixtureLink& link);
   void BuildFixture(FixtureLink& link, const ShapeSettings& settings);
+  void WakeAround(b2Fixture& fixture);
   void DestroyBody(BodyLink& link);
   BodyLink& NewBodyLink(Object& object, Rigidbody2D* rigidbody);
   void EnsureUnlocked() const;

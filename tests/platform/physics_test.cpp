@@ -1,5 +1,6 @@
 // 2D physics through the components: colliders that follow scale, queries in a stable
-// order, the layer table, bodies moving, bouncing, teleporting and going away.
+// order, the layer table, bodies moving, bouncing, teleporting and going away, fast bodies
+// that never pass through walls, and poses written back under any parent chain.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "platform/collider2d.h"
 #include "platform/engine.h"
 #include "platform/object.h"
+#include "platform/physics/world_access.h"
 #include "platform/physics2d.h"
 #include "platform/rigidbody2d.h"
 #include "platform/scene.h"
@@ -499,6 +501,273 @@ TEST_F(PhysicsTest, ARayFindsCollidersNearestFirst) {
   ASSERT_TRUE(cast);
   EXPECT_EQ(cast.collider, near);
   EXPECT_NEAR(cast.distance, 2.1f, 0.05f);  // its edge meets the wall's corner (1.5, 0.5)
+}
+
+// --- Continuous collision only where something could pass through a wall ---
+
+TEST_F(PhysicsTest, FastBodiesBounceBetweenWallsOfAnyThicknessWithoutPassingThrough) {
+  NoGravity();
+  struct Case {
+    float radius, speed, wallThickness;
+  };
+  // Each moves further in one step than the wall is thick (or than its own radius), up to
+  // Box2D's limit of 2 units a step; the last ones are just under the speed at which
+  // continuous collision starts to be needed.
+  for (const Case& c : {Case{0.5f, 95, 1}, Case{0.5f, 40, 0.05f}, Case{0.1f, 30, 0.1f}, Case{0.05f, 20, 0.02f},
+                        Case{0.5f, 6, 0.02f}, Case{0.1f, 1.2f, 0.01f}}) {
+    SCOPED_TRACE(testing::Message() << "radius " << c.radius << " speed " << c.speed << " wall " << c.wallThickness);
+    const float half = 3;
+    BoxCollider2D& left = Wall({-half - c.wallThickness / 2, 0}, {c.wallThickness, 20}, 1);
+    BoxCollider2D& right = Wall({half + c.wallThickness / 2, 0}, {c.wallThickness, 20}, 1);
+    Object& ball = Ball({0, 0}, c.radius);
+    ball.GetBehaviour<CircleCollider2D>()->material = {1.0f, 0.0f};
+    ball.GetBehaviour<Rigidbody2D>()->SetVelocity({c.speed, 0.3f});
+    for (int frame = 0; frame < 150; ++frame) {
+      Frames(1);
+      ASSERT_LT(std::abs(ball.Position().x), half) << "frame " << frame;
+    }
+    // It really bounced: still fast, after many wall hits.
+    EXPECT_GT(std::abs(ball.GetBehaviour<Rigidbody2D>()->velocity().x), 0.9f * c.speed);
+    scene().Destroy(left.object());
+    scene().Destroy(right.object());
+    scene().Destroy(ball);
+    Frames(1);
+  }
+}
+
+TEST_F(PhysicsTest, ALightBodyKnockedFastByAHeavyOneStaysInsideAThinWall) {
+  NoGravity();
+  Wall({3.01f, 0}, {0.02f, 20});  // inner face at x = 3
+  Object& light = Ball({2.9f, 0}, 0.05f);
+  light.GetBehaviour<Rigidbody2D>()->mass = 0.01f;
+  light.GetBehaviour<CircleCollider2D>()->material = {1.0f, 0.0f};
+  Object& heavy = Ball({0, 0}, 0.5f);
+  heavy.GetBehaviour<Rigidbody2D>()->mass = 100;
+  heavy.GetBehaviour<CircleCollider2D>()->material = {1.0f, 0.0f};
+  heavy.GetBehaviour<Rigidbody2D>()->SetVelocity({5, 0});  // hands the light one about 10
+  for (int frame = 0; frame < 60; ++frame) {
+    Frames(1);
+    ASSERT_LT(light.Position().x, 3) << "frame " << frame;
+  }
+}
+
+TEST_F(PhysicsTest, ContinuousCollisionRunsOnlyInStepsWhereABodyCouldPassThroughAShape) {
+  NoGravity();
+  const b2World& world = physics::WorldAccess::Of(physics()).box2d();
+  struct Case {
+    const char* what;
+    float radius;
+    Vec2 velocity;
+    bool box;
+    bool expected;
+  };
+  // A circle of radius 0.5 may move 0.125 a step (6.25 units a second) without it.
+  for (const Case& c : {Case{"resting", 0.5f, {0, 0}, false, false}, Case{"enemy speed", 0.5f, {2, -2}, false, false},
+                        Case{"just under", 0.5f, {6.2f, 0}, false, false}, Case{"just over", 0.5f, {6.3f, 0}, false, true},
+                        Case{"small and slow", 0.05f, {1, 0}, false, true}, Case{"a moving box", 0.5f, {0.1f, 0}, true, true},
+                        Case{"a box at rest", 0.5f, {0, 0}, true, false}}) {
+    SCOPED_TRACE(c.what);
+    Object& body = scene().CreateObject("body");
+    if (c.box)
+      body.AddBehaviour<BoxCollider2D>();
+    else
+      body.AddBehaviour<CircleCollider2D>()->radius = c.radius;
+    body.AddBehaviour<Rigidbody2D>()->SetVelocity(c.velocity);
+    Frames(1);
+    EXPECT_EQ(world.GetContinuousPhysics(), c.expected);
+    scene().Destroy(body);
+    Frames(1);
+  }
+  // One fast body switches it on for the step, whatever the others do.
+  Ball({0, 0}).GetBehaviour<Rigidbody2D>()->SetVelocity({1, 0});
+  Object& fast = Ball({5, 0});
+  fast.GetBehaviour<Rigidbody2D>()->SetVelocity({30, 0});
+  Frames(1);
+  EXPECT_TRUE(world.GetContinuousPhysics());
+  fast.GetBehaviour<Rigidbody2D>()->SetVelocity({0, 0});
+  Frames(1);
+  EXPECT_FALSE(world.GetContinuousPhysics());
+}
+
+TEST_F(PhysicsTest, ACrowdOfSlowBodiesStaysInsideThinWallsForAMinute) {
+  // Enemy sizes and speeds under a gentle gravity, on walls far thinner than the game's.
+  physics().gravity = {0, -3};
+  const float half = 3;
+  for (Vec2 at : {Vec2{-half - 0.025f, 0}, Vec2{half + 0.025f, 0}})
+    Wall(at, {0.05f, 2 * half + 1}, 0.6f);
+  for (float y : {-half - 0.025f, half + 0.025f}) Wall({0, y}, {2 * half + 1, 0.05f}, 0.6f);
+  std::vector<Object*> bodies;
+  for (int i = 0; i < 16; ++i) {
+    const float x = -2.25f + 1.5f * static_cast<float>(i % 4), y = -2.25f + 1.5f * static_cast<float>(i / 4);
+    Object& body = Ball({x, y}, 0.5f + 0.1f * static_cast<float>(i % 3));
+    body.SetLocalScale(Vec3::One() * 0.9f);
+    auto* rb = body.GetBehaviour<Rigidbody2D>();
+    rb->gravityScale = 0.05f;
+    rb->drag = 0.15f;
+    rb->SetVelocity({(i % 3 - 1) * 2.0f, (i % 2 - 1) * 2.0f});
+    bodies.push_back(&body);
+  }
+  for (int frame = 0; frame < 3000; ++frame) {
+    if (frame % 500 == 250)  // a finger grows one now and then, pushing the others about
+      bodies[static_cast<size_t>(frame / 500)]->SetLocalScale(Vec3::One() * 1.6f);
+    Frames(1);
+    for (const Object* body : bodies) {
+      const Vec3 p = body->Position();
+      ASSERT_LT(std::max(std::abs(p.x), std::abs(p.y)), half) << "frame " << frame;
+    }
+  }
+}
+
+// --- Poses written back under parents ---
+
+TEST_F(PhysicsTest, BodiesUnderMovedTurnedOrScaledParentsMoveInWorldSpace) {
+  NoGravity();
+  struct Case {
+    const char* what;
+    Vec3 outerPosition, outerRotation, outerScale;
+    Vec3 innerPosition, innerRotation;
+  };
+  for (const Case& c : {Case{"at the origin", {}, {}, Vec3::One(), {}, {}},
+                        Case{"moved", {1.5f, -2.25f, 0.5f}, {}, Vec3::One(), {0.1f, 0.7f, 0}, {}},
+                        Case{"turned", {1, 1, 0}, {0, 0, 30}, Vec3::One(), {0.5f, 0, 0}, {}},
+                        Case{"scaled", {1, 1, 0}, {}, {2, 2, 1}, {0.5f, 0, 0}, {}},
+                        Case{"inner turned", {1, 1, 0}, {}, Vec3::One(), {0.5f, 0, 0}, {0, 0, -45}}}) {
+    SCOPED_TRACE(c.what);
+    Object& outer = scene().CreateObject("outer");
+    outer.SetLocalPosition(c.outerPosition);
+    outer.SetLocalRotation(c.outerRotation);
+    outer.SetLocalScale(c.outerScale);
+    Object& inner = scene().CreateObject("inner", &outer);
+    inner.SetLocalPosition(c.innerPosition);
+    inner.SetLocalRotation(c.innerRotation);
+    Object& ball = Ball({0, 0}, 0.25f);
+    ball.SetParent(&inner);
+    ball.SetPosition({2, 3, 4});
+    ball.SetWorldRotationZ(10);
+    auto* rb = ball.GetBehaviour<Rigidbody2D>();
+    rb->angularDrag = 0;
+    rb->SetVelocity({1, -0.5f});
+    rb->SetAngularVelocity(45);
+    Frames(50);
+    EXPECT_NEAR(ball.Position().x, 3, 1e-3f);
+    EXPECT_NEAR(ball.Position().y, 2.5f, 1e-3f);
+    EXPECT_NEAR(ball.Position().z, 4, 1e-4f);
+    EXPECT_NEAR(ball.WorldRotationZ(), 55, 0.05f);
+    EXPECT_EQ(CollidersAt(ball.Position().xy()).size(), 1u);
+    // No step jumped the body back or forth: its speed is what it was given.
+    EXPECT_NEAR(rb->velocity().x, 1, 1e-4f);
+    // Moving the outer parent carries the body along.
+    outer.SetLocalPosition(c.outerPosition + Vec3{-3, 0, 0});
+    Frames(1);
+    EXPECT_NEAR(ball.Position().x, 0.02f, 2e-3f);
+    EXPECT_EQ(CollidersAt(ball.Position().xy()).size(), 1u);
+    EXPECT_TRUE(CollidersAt({3, 2.5f}).empty());
+    scene().Destroy(outer);
+    Frames(1);
+  }
+}
+
+TEST_F(PhysicsTest, ABodyUnderAFallingBodyKeepsItsOwnWorldPosition) {
+  // Bodies are written back in creation order: a rider made after its carrier reads the
+  // carrier's new place, whichever rider came before it. (One made before its carrier is
+  // written first and then carried along, as the hierarchy says.)
+  auto rider = [&](float x) -> Object& {
+    Object& o = Ball({x, 1}, 0.25f);
+    o.GetBehaviour<Rigidbody2D>()->gravityScale = 0;
+    o.GetBehaviour<Rigidbody2D>()->SetVelocity({1, 0});  // moving: never asleep
+    return o;
+  };
+  Object& early = rider(2);
+  Object& carrier = Ball({0, 0});
+  Object& late = rider(4);
+  early.SetParent(&carrier);
+  late.SetParent(&carrier);
+  Frames(50);
+  EXPECT_LT(carrier.Position().y, -4);
+  EXPECT_NEAR(late.Position().x, 5, 1e-4f);
+  EXPECT_NEAR(late.Position().y, 1, 1e-4f);
+  EXPECT_NEAR(late.localPosition().y, 1 - carrier.Position().y, 1e-4f);
+}
+
+// --- How a crowd feels: settled piles, rebounds ---
+
+TEST_F(PhysicsTest, APileOfBodiesSettlesWithLittleOverlapAndComesToRest) {
+  // Twenty-one bodies of the enemies' sizes dropped into a bin, several deep.
+  physics().gravity = {0, -9.81f};
+  Wall({0, -0.5f}, {8, 1});
+  Wall({-3.5f, 8}, {1, 18});
+  Wall({3.5f, 8}, {1, 18});
+  struct Body {
+    Object* object;
+    float radius;
+  };
+  std::vector<Body> bodies;
+  for (int i = 0; i < 21; ++i) {
+    const float radius = 0.5f + 0.125f * static_cast<float>(i % 3);
+    const float x = -1.8f + 1.8f * static_cast<float>(i % 3) + 0.1f * static_cast<float>(i % 2);
+    Object& o = Ball({x, 1 + 1.8f * static_cast<float>(i / 3)}, radius);
+    o.GetBehaviour<CircleCollider2D>()->material = {0.4f, 0.1f};
+    bodies.push_back({&o, radius});
+  }
+  Frames(250);  // 5 s
+  float worstOverlap = 0, fastest = 0;
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    const Vec2 a = bodies[i].object->Position().xy();
+    worstOverlap = std::max(worstOverlap, bodies[i].radius - a.y);  // into the floor
+    fastest = std::max(fastest, bodies[i].object->GetBehaviour<Rigidbody2D>()->velocity().Length());
+    for (size_t j = i + 1; j < bodies.size(); ++j) {
+      const Vec2 b = bodies[j].object->Position().xy();
+      worstOverlap = std::max(worstOverlap, bodies[i].radius + bodies[j].radius - (a - b).Length());
+    }
+  }
+  EXPECT_LT(worstOverlap, 0.015f);  // three times the slop Box2D allows
+  EXPECT_LT(fastest, 0.05f);
+}
+
+TEST_F(PhysicsTest, AKnockPassesAlongARowOfTouchingBodies) {
+  NoGravity();
+  // Five enemies in a touching row, hit end on by a sixth: the knock reaches the far end,
+  // nothing is lost or made on the way, and no body sinks into another by more than the
+  // striker's move in one step.
+  std::vector<Object*> row;
+  for (int i = 0; i < 6; ++i) {
+    Object& o = Ball({i == 0 ? -3.0f : static_cast<float>(i), 0}, 0.5f);
+    o.GetBehaviour<CircleCollider2D>()->material = {0.9f, 0.0f};
+    o.GetBehaviour<Rigidbody2D>()->angularDrag = 0;
+    row.push_back(&o);
+  }
+  row[0]->GetBehaviour<Rigidbody2D>()->SetVelocity({3, 0});
+  for (int frame = 0; frame < 100; ++frame) {
+    Frames(1);
+    float momentum = 0;
+    for (size_t i = 0; i < row.size(); ++i) {
+      momentum += row[i]->GetBehaviour<Rigidbody2D>()->velocity().x;
+      if (i == 0) continue;
+      ASSERT_GT(row[i]->Position().x - row[i - 1]->Position().x, 1 - 3 * kStep - 0.01f) << "frame " << frame << " body " << i;
+    }
+    ASSERT_NEAR(momentum, 3, 0.01f) << "frame " << frame;
+  }
+  EXPECT_GT(row.back()->GetBehaviour<Rigidbody2D>()->velocity().x, 0.8f);
+  EXPECT_GT(row.back()->Position().x, 6);
+}
+
+TEST_F(PhysicsTest, ASleepingBodyIsPushedOutOfAWallWhenEitherGrows) {
+  NoGravity();
+  for (bool wallGrows : {false, true}) {
+    SCOPED_TRACE(wallGrows ? "the wall grows" : "the body grows");
+    BoxCollider2D& wall = Wall({1.5f, 0}, {1, 10});  // face at x = 1
+    Object& ball = Ball({0, 0}, 0.5f);
+    Frames(100);  // at rest for 2 s: Box2D has put it to sleep
+    if (wallGrows)
+      wall.SetSize({3, 10});  // face at x = 0: half the ball inside
+    else
+      ball.SetLocalScale({3, 3, 1});  // radius 1.5: a whole unit into the wall
+    Frames(50);
+    EXPECT_LT(ball.Position().x, (wallGrows ? 0 - 0.5f : 1 - 1.5f) + 0.02f);
+    scene().Destroy(wall.object());
+    scene().Destroy(ball);
+    Frames(1);
+  }
 }
 
 }  // namespace
