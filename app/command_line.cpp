@@ -52,6 +52,12 @@ void ParseSeed(std::string_view flag, std::string_view value, CommandLine& line)
   line.seed = *seed;
 }
 
+void ParseScene(std::string_view flag, std::string_view value, CommandLine& line) {
+  std::optional<int> scene = ParseWhole<int>(value);
+  if (!scene || *scene < 0) Bad(flag, value, "a scene index of 0 or more");
+  line.scene = *scene;
+}
+
 void ParsePath(std::string_view flag, std::string_view value, std::string& target) {
   if (value.empty()) Bad(flag, value, "a path");
   target = std::string(value);
@@ -69,6 +75,8 @@ const std::map<std::string_view, ValueParser>& ValueFlags() {
       {"--content", [](auto f, auto v, CommandLine& l) { ParsePath(f, v, l.contentDir); }},
       {"--script", [](auto f, auto v, CommandLine& l) { ParsePath(f, v, l.scriptPath); }},
       {"--screenshot", [](auto f, auto v, CommandLine& l) { ParsePath(f, v, l.screenshotPath); }},
+      {"--trace", [](auto f, auto v, CommandLine& l) { ParsePath(f, v, l.tracePath); }},
+      {"--scene", ParseScene},
   };
   return flags;
 }
@@ -118,6 +126,8 @@ std::string CommandLine::Usage() {
          "  --save PATH        saved-values file, default $XDG_DATA_HOME/popwave/save.db\n"
          "  --content DIR      content folder to read instead of the built-in one\n"
          "  --demo             open the engine demo scene instead of the game\n"
+         "  --scene N          open scene N first (0 the menu, 1 the play scene)\n"
+         "  --trace FILE       write what the game does to FILE, one JSON object a line\n"
          "\n"
          "headless runs (tests, CI, screenshots):\n"
          "  --headless         no window: offscreen software rendering, no sound\n"

@@ -7,6 +7,8 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 #include "app/command_line.h"
 #include "app/content_preload.h"
@@ -19,12 +21,14 @@
 #include "platform/particle_system.h"
 #include "platform/random.h"
 #include "platform/saved_values.h"
+#include "platform/scene.h"
 #include "platform/screen.h"
 #include "platform/sdl/sdl_device.h"
 #include "platform/storage/sqlite_saved_values.h"
 #include "scenes/content.h"
 #include "scenes/demo_scene.h"
 #include "scenes/scenes.h"
+#include "util/trace.h"
 
 namespace {
 constexpr int kExitFailed = 1;
@@ -40,6 +44,17 @@ class SaveFileScope {
   ~SaveFileScope() { SavedValues::Install(nullptr); }
   SaveFileScope(const SaveFileScope&) = delete;
   SaveFileScope& operator=(const SaveFileScope&) = delete;
+};
+
+// Keeps the trace file open for the run and closes it at the end, flushing its last lines.
+class TraceScope {
+ public:
+  explicit TraceScope(const std::string& path) {
+    if (!path.empty()) Trace::Open(path);
+  }
+  ~TraceScope() { Trace::Close(); }
+  TraceScope(const TraceScope&) = delete;
+  TraceScope& operator=(const TraceScope&) = delete;
 };
 
 // Keeps a sound output installed for the run and closes it before the device goes.
@@ -72,13 +87,23 @@ int Run(const CommandLine& line) {
   SaveFileScope saveFile(line.savePath);
   SdlDevice device;
   Engine engine;
-  engine.SetSceneLoadedHook([](Scene&) { SavedValues::Current().Checkpoint(); });
+  TraceScope trace(line.tracePath);
+  engine.SetSceneLoadedHook([](Scene& scene) {
+    SavedValues::Current().Checkpoint();
+    if (Trace::On()) Trace::Event("scene").Int("index", scene.buildIndex());
+  });
   Screen::SetSize(line.widthPx, line.heightPx);  // until the device reports its real output
   RegisterScenes(engine, content);
   int firstScene = kPlaySceneIndex;  // the menu (scene 0) is still an empty field
   if (demo) {
     firstScene = engine.SceneCount();  // after the game's own scenes
     engine.AddScene(firstScene, "Demo", [demo](Scene& scene) { BuildDemoScene(scene, *demo); });
+  }
+  if (line.scene) {
+    if (*line.scene >= engine.SceneCount())
+      throw std::runtime_error("--scene: there is no scene " + std::to_string(*line.scene) + " (scenes 0 to " +
+                               std::to_string(engine.SceneCount() - 1) + ")");
+    firstScene = *line.scene;
   }
   engine.LoadScene(firstScene);
 
