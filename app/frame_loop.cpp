@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/audio.h"
-#include "platform/input.h"
+#include "platform/input_backend.h"
 #include "platform/screen.h"
 #include "platform/time.h"
 
@@ -18,7 +18,7 @@ int FrameLoop::Run() {
   int frames = 0;
   lastFrameSeconds_ = deadlineSeconds_ = device_.NowSeconds();
   while (!engine_.QuitRequested()) {
-    if (!device_.PollInput(touches_, Input::State())) break;
+    if (!device_.PollInput(touches_, InputBackend::State())) break;
     if (device_.IsPaused()) {
       WaitWhilePaused();
       continue;
@@ -47,7 +47,7 @@ int FrameLoop::Run() {
 }
 
 void FrameLoop::DeliverInput() {
-  InputState& state = Input::State();
+  InputState& state = InputBackend::State();
   if (options_.script) {
     options_.script->FeedUntil(Time::GameTime(), touches_);
     state.pressureSupported = true;  // a script gives real pressure readings

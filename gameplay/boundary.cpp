@@ -3,6 +3,7 @@
 #include "platform/camera.h"
 #include "platform/collider2d.h"
 #include "platform/object.h"
+#include "platform/screen.h"
 
 namespace {
 void PlaceWall(BoxCollider2D* wall, Vec3 position, Vec2 size) {
@@ -12,7 +13,13 @@ void PlaceWall(BoxCollider2D* wall, Vec3 position, Vec2 size) {
 }
 }  // namespace
 
-void Boundary::Start() {
+void Boundary::Start() { PlaceWalls(); }
+
+void Boundary::Update() {
+  if (!placed_ || placedScreenVersion_ != Screen::SizeVersion()) PlaceWalls();
+}
+
+void Boundary::PlaceWalls() {
   Camera* camera = Camera::Main();
   if (!camera) return;
   const float s = boundarySize, a = camera->Aspect(), h = camera->orthographicSize;
@@ -23,4 +30,6 @@ void Boundary::Start() {
   PlaceWall(right, {halfScreenWidth_, 0, 0}, {s, 2 * halfScreenHeight_});
   PlaceWall(top, {0, halfScreenHeight_, 0}, {2 * halfScreenWidth_, s});
   PlaceWall(bottom, {0, -halfScreenHeight_, 0}, {2 * halfScreenWidth_, s});
+  placed_ = true;
+  placedScreenVersion_ = Screen::SizeVersion();
 }

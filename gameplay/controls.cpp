@@ -42,7 +42,9 @@ void Controls::HandleHeldTouch(const Touch& touch, Weak<Enemy> held) {
       if (enemy->bossClickedNum >= enemy->bossThresholdClicks) KillEnemy(*enemy);
     }
   }
-  if (touch.phase != TouchPhase::Ended) return;
+  // A touch that the platform cancels (focus lost, a system gesture) lets go like a lifted
+  // finger; kept, the next touch with that id would carry on with this enemy wherever it lands.
+  if (touch.phase != TouchPhase::Ended && touch.phase != TouchPhase::Canceled) return;
   if ((enemy = held.Get())) {
     enemy->heldDuration = 0;
     enemy->bossClicked = false;
@@ -69,7 +71,12 @@ void Controls::SelectUnder(const Touch& touch) {
       bestOrder = order;
     }
   }
-  if (Enemy* enemy = best->collider->object().GetBehaviour<Enemy>()) selectedEnemies_[touch.fingerId] = Weak<Enemy>(enemy);
+  if (Enemy* enemy = best->collider->object().GetBehaviour<Enemy>()) {
+    selectedEnemies_[touch.fingerId] = Weak<Enemy>(enemy);
+    // Held from the moment a finger takes it, so a merge that comes due in this very frame
+    // leaves it alone; growth (or a boss tap) starts with the touch's next frame.
+    enemy->beingHeld = true;
+  }
 }
 
 void Controls::GrowEnemy(Enemy& enemy, float touchPressure) {

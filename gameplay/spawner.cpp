@@ -1,5 +1,6 @@
 #include "gameplay/spawner.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "gameplay/enemy.h"
@@ -10,6 +11,7 @@
 #include "platform/physics2d.h"
 #include "platform/random.h"
 #include "platform/scene.h"
+#include "platform/screen.h"
 #include "platform/time.h"
 #include "themes/themes.h"
 #include "util/trace.h"
@@ -30,12 +32,18 @@ struct Spawner::MergeState {
 
 void Spawner::Awake() {
   // Measured at creation, so a first wave that is a boss wave already places its bosses
-  // across the field even before the spawner has started.
+  // across the field even before the spawner has started; measured again once the screen
+  // has its real size.
   MeasureVisibleArea();
 }
 
-void Spawner::Start() {
-  if (!measured_) MeasureVisibleArea();
+void Spawner::Start() { FollowScreen(); }
+
+void Spawner::FollowScreen() {
+  if (measured_ && measuredScreenVersion_ == Screen::SizeVersion()) return;
+  const bool resized = measured_;
+  MeasureVisibleArea();
+  if (resized && measured_) KeepEnemiesInView();
 }
 
 void Spawner::MeasureVisibleArea() {
@@ -46,9 +54,24 @@ void Spawner::MeasureVisibleArea() {
   if (calculateMaxEntites)
     maxEnemyEntities = static_cast<int32_t>(halfScreenHeight_ * halfScreenWidth_ * 2 * 0.8f);
   measured_ = true;
+  measuredScreenVersion_ = Screen::SizeVersion();
+}
+
+void Spawner::KeepEnemiesInView() const {
+  // A view that shrank leaves enemies beyond its edges, out of the fingers' reach and
+  // outside the walls; they are brought back to the placement area's edge.
+  if (!enemyHolder) return;
+  const float maxX = halfScreenWidth_ * kPlacementMargin, maxY = halfScreenHeight_ * kPlacementMargin;
+  for (int i = 0; i < enemyHolder->ChildCount(); ++i) {
+    Object& enemy = *enemyHolder->GetChild(i);
+    const Vec3 at = enemy.Position();
+    const Vec3 inside{std::clamp(at.x, -maxX, maxX), std::clamp(at.y, -maxY, maxY), at.z};
+    if (inside.x != at.x || inside.y != at.y) enemy.SetPosition(inside);
+  }
 }
 
 void Spawner::Update() {
+  FollowScreen();
   timer_ += Time::DeltaTime();
   if (!(timer_ > enemySpawnDelay / Game::UpgradeValue(Game::kSpawnRate))) return;
   timer_ = 0;
@@ -73,6 +96,7 @@ Enemy* Spawner::CreateEnemy(int kind, Vec3 position) {
 }
 
 Routine Spawner::SpawnEnemy() {
+  FollowScreen();
   if (!enemyHolder || enemyHolder->ChildCount() >= maxEnemyEntities) co_return;
   Enemy* enemy = CreateEnemy(0, RandomPlace());
   if (!enemy) co_return;
@@ -98,7 +122,10 @@ Routine Spawner::SpawnEnemy() {
       if (!state->routineAlive || state->merged || !self || !newcomer) return;
       Spawner& spawner = *self;
       if (!spawner.enabled()) return;  // both stay; the routine waits until it is stopped
-      if (!partner) {                  // the partner is gone: nothing to merge with
+      // The pair is checked again now, 0.2 s after the cast: a finger may have taken the
+      // partner since, or popped it (a popped enemy is paid for and must not live on as
+      // half of a bigger one). Then nothing merges and the chain ends here.
+      if (!partner || partner->dead || partner->beingHeld || newcomer->dead || newcomer->beingHeld) {
         state->merged = true;
         return;
       }
@@ -119,6 +146,7 @@ Routine Spawner::SpawnEnemy() {
 }
 
 void Spawner::SpawnBossLevel(int32_t bossNumber, int32_t health) {
+  FollowScreen();
   const int kind = 5 - bossNumber;
   for (int32_t b = 0; b < bossNumber; ++b) {
     Enemy* boss = CreateEnemy(kind, RandomPlace());

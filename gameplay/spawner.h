@@ -4,6 +4,11 @@
 // resting one of its kind merges with it, once it has appeared, into one of the next kind,
 // and merging can climb kind after kind. It also creates the bosses of a boss wave and
 // clears the field. Enemies are children of enemyHolder, which lies under the spawner.
+//
+// The field is the main camera's view at the screen's current size. It is measured again
+// whenever the screen has changed size since the last measurement (the real output size
+// arrives only with the first frame; a window can be resized mid-run), before anything is
+// placed, so spawns and bosses always cover the whole view that the player sees.
 
 #include <cstdint>
 #include <vector>
@@ -42,7 +47,10 @@ class Spawner : public Behaviour {
  private:
   struct MergeState;
 
+  // Measures the view if the screen changed size since the last measurement.
+  void FollowScreen();
   void MeasureVisibleArea();
+  void KeepEnemiesInView() const;
   Enemy* CreateEnemy(int kind, Vec3 position);
   Vec3 RandomPlace() const;
   Routine SpawnEnemy();
@@ -51,4 +59,5 @@ class Spawner : public Behaviour {
   float halfScreenWidth_ = 0;
   float halfScreenHeight_ = 0;
   bool measured_ = false;
+  unsigned measuredScreenVersion_ = 0;
 };

@@ -1,7 +1,8 @@
 #pragma once
 // This frame's touches and pointer, as the backend delivered them before the frame began.
 // Positions are in screen pixels from the lower-left corner. The mouse acts as one finger
-// and as the primary pointer.
+// and as the primary pointer. Read-only for the game; the backends and the engine fill it
+// through InputBackend (platform/input_backend.h).
 
 #include <vector>
 
@@ -38,9 +39,7 @@ class Input {
   static bool PointerPressed() { return state_.pointerPressedThisFrame; }
   static bool PointerReleased() { return state_.pointerReleasedThisFrame; }
 
-  // Backend use: the state of the coming frame.
-  static InputState& State() { return state_; }
-
  private:
+  friend class InputBackend;  // the backends write the state (input_backend.h)
   static inline InputState state_;
 };

@@ -1,7 +1,15 @@
 #pragma once
 // The engine's log: one line per call, to stderr by default. Tests and the headless
 // runner can install a sink to capture lines.
+//
+// Informational lines are buffered on their way to stderr, so a line written every frame
+// costs no system call: the buffer goes out when it fills, when a line finds it older than
+// the flush interval, before any warning or error (which are written at once, after the
+// lines before them), when Flush() is called, when the sink changes and at the exit of the
+// process. Lines always arrive in the order they were written. Safe to call from any
+// thread.
 
+#include <cstdio>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -13,9 +21,20 @@ class Log {
  public:
   using Sink = std::function<void(LogLevel, std::string_view)>;
 
+  static constexpr double kDefaultFlushIntervalSeconds = 0.5;
+  static constexpr size_t kBufferBytes = 8192;
+
   static void Write(LogLevel level, std::string_view line);
   // Replaces the sink; an empty sink restores stderr. Returns the previous sink.
   static Sink SetSink(Sink sink);
+  // Writes the buffered lines out now.
+  static void Flush();
+
+  // Where lines go without a sink: stderr unless changed (tests write to a file). The
+  // buffer is flushed to the old stream first. Returns the previous stream.
+  static std::FILE* SetStream(std::FILE* stream);
+  // How old the oldest buffered line may get before the next line sends the buffer out.
+  static void SetFlushInterval(double seconds);
 
   template <class... Args>
   static void Info(const Args&... args) { Write(LogLevel::Info, Join(args...)); }

@@ -1,6 +1,8 @@
 #pragma once
 // The screen the game draws on, as the backend reports it: size in pixels and the safe
-// area (the part no notch or system bar covers; the whole window on a desktop).
+// area (the part no notch or system bar covers; the whole window on a desktop). The size
+// may change while the game runs (a resized window, a rotated phone, fullscreen); whatever
+// measures the play field compares SizeVersion() with the one it measured at.
 
 #include "platform/math.h"
 
@@ -10,9 +12,12 @@ class Screen {
   static int Height() { return height_; }
   // In pixels from the lower-left corner.
   static Rect SafeArea() { return safeArea_; }
+  // Counts the changes of size since the process started; equal versions mean equal sizes.
+  static unsigned SizeVersion() { return sizeVersion_; }
 
   // Backend use.
   static void SetSize(int width, int height) {
+    if (width != width_ || height != height_) ++sizeVersion_;
     width_ = width;
     height_ = height;
     safeArea_ = {0, 0, static_cast<float>(width), static_cast<float>(height)};
@@ -23,4 +28,5 @@ class Screen {
   static inline int width_ = 540;
   static inline int height_ = 960;
   static inline Rect safeArea_{0, 0, 540, 960};
+  static inline unsigned sizeVersion_ = 0;
 };

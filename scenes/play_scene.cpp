@@ -16,9 +16,12 @@
 
 namespace {
 
-// Until the menu hands over the bought upgrades, the play field runs on neutral values:
-// growth 1, spawn rate 1, no second spawn, first wave 1, pop cash 1, wave cash 1.
-void FillNeutralUpgradeValues() { Game::upgradeValues = {1, 1, 0, 1, 1, 1}; }
+// The menu hands over the bought upgrades in Game::upgradeValues; a play scene loaded
+// without them (the first scene of a run, a test) plays on neutral values: growth 1,
+// spawn rate 1, no second spawn, first wave 1, pop cash 1, wave cash 1.
+void FillNeutralUpgradeValuesIfUnset() {
+  if (Game::upgradeValues.empty()) Game::upgradeValues = {1, 1, 0, 1, 1, 1};
+}
 
 BoxCollider2D* MakeWall(Scene& scene, Object& parent, const char* name) {
   Object& wall = scene.CreateObject(name, &parent);
@@ -36,7 +39,7 @@ int EnemyLayerMask(const GameContent& content) {
 }  // namespace
 
 void BuildPlayScene(Scene& scene, const GameContent& content) {
-  FillNeutralUpgradeValues();
+  FillNeutralUpgradeValuesIfUnset();
 
   // A gentle world gravity: at the themes' usual gravity scale of 0.05 enemies sink slowly
   // and keep drifting instead of piling up at the bottom.

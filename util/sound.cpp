@@ -1,5 +1,7 @@
 #include "util/sound.h"
 
+#include <algorithm>
+
 #include "platform/audio_source.h"
 #include "platform/button.h"
 #include "platform/object.h"
@@ -14,12 +16,24 @@ void Sound::Awake() {
     record.source = source;
   }
   inst_ = Weak<Sound>(this);
-  // Buttons that exist now click; buttons made later (copies of templates) stay silent.
+  GiveButtonsClicks();
+}
+
+// The scene's build has finished by the first frame, so every button it made, before or
+// after this registry, is there now; no click can come before this (a press is released
+// in a later frame than the one it began in).
+void Sound::Start() { GiveButtonsClicks(); }
+
+void Sound::GiveButtonsClicks() {
+  std::erase_if(clicking_, [](const Weak<Button>& b) { return !b; });
   Weak<Sound> self(this);
-  for (Button* button : scene().FindAll<Button>(true))
+  for (Button* button : scene().FindAll<Button>(true)) {
+    if (std::find(clicking_.begin(), clicking_.end(), button) != clicking_.end()) continue;
+    clicking_.emplace_back(button);
     button->onClick.AddListener([self] {
       if (self) self->Play("click");
     });
+  }
 }
 
 void Sound::Play(const std::string& name) {

@@ -2,7 +2,10 @@
 // The scene's registry of short sounds, played by name. Each scene that plays sounds holds
 // one Sound behaviour whose list of clips is scene data. When created it gives every clip
 // its own audio source, becomes the current registry (Sound::Instance()) and gives every
-// button of the scene, hidden ones included, a click sound.
+// button of the scene, hidden ones included, a click sound: the buttons that exist when it
+// is created, and, when it starts in the scene's first frame, those that the rest of the
+// scene's build made after it. Buttons made once the scene runs (copies made by a shop
+// later on) click silently.
 
 #include <memory>
 #include <string>
@@ -13,6 +16,7 @@
 #include "platform/weak.h"
 
 class AudioSource;
+class Button;
 
 class Sound : public Behaviour {
  public:
@@ -35,7 +39,12 @@ class Sound : public Behaviour {
 
  protected:
   void Awake() override;
+  void Start() override;
 
  private:
+  // Adds the click listener to every button of the scene that has none from this registry.
+  void GiveButtonsClicks();
+
+  std::vector<Weak<Button>> clicking_;  // buttons that already click through this registry
   static inline Weak<Sound> inst_;
 };

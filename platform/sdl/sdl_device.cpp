@@ -121,7 +121,7 @@ bool SdlDevice::PollInput(TouchTracker& touches, InputState& state) {
         break;
     }
   }
-  state.pressureSupported = SDL_GetNumTouchDevices() > 0;
+  state.pressureSupported = SdlInput::ReportsPressure();
   NotePause(wasPaused);
   return keepRunning;
 }

@@ -3,6 +3,17 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <string_view>
+
+namespace {
+// Trackpads (macOS) send finger events too, in the pad's own coordinates, while they also
+// move the mouse: only touchscreens are fingers on the window. An unknown device counts as
+// a touchscreen.
+bool OnTouchscreen(SDL_TouchID touchId) {
+  const SDL_TouchDeviceType type = SDL_GetTouchDeviceType(touchId);
+  return type != SDL_TOUCH_DEVICE_INDIRECT_ABSOLUTE && type != SDL_TOUCH_DEVICE_INDIRECT_RELATIVE;
+}
+}  // namespace
 
 void SdlInput::BeginPoll(const Viewport& viewport) {
   viewport_ = viewport;
@@ -10,7 +21,11 @@ void SdlInput::BeginPoll(const Viewport& viewport) {
   releasedThisPoll_.clear();
 }
 
+
 bool SdlInput::Handle(const SDL_Event& event, TouchTracker& touches, InputState& state) {
+  if ((event.type == SDL_FINGERDOWN || event.type == SDL_FINGERMOTION || event.type == SDL_FINGERUP) &&
+      !OnTouchscreen(event.tfinger.touchId))
+    return true;  // handled: ignored
   switch (event.type) {
     case SDL_FINGERDOWN:
       FingerDown(touches, event.tfinger.touchId, event.tfinger.fingerId, event.tfinger.x, event.tfinger.y,
@@ -36,15 +51,38 @@ bool SdlInput::Handle(const SDL_Event& event, TouchTracker& touches, InputState&
   }
 }
 
+bool SdlInput::ReportsPressure(const char* videoDriver, int touchscreens) {
+  if (touchscreens <= 0) return false;  // only a mouse
+  const std::string_view driver = videoDriver ? videoDriver : "";
+  for (std::string_view constant : {"x11", "wayland", "windows"})
+    if (driver == constant) return false;
+  return true;
+}
+
+bool SdlInput::ReportsPressure() {
+  int touchscreens = 0;
+  for (int i = 0; i < SDL_GetNumTouchDevices(); ++i) touchscreens += OnTouchscreen(SDL_GetTouchDevice(i)) ? 1 : 0;
+  return ReportsPressure(SDL_GetCurrentVideoDriver(), touchscreens);
+}
+
+float SdlInput::GamePressure(int64_t touchId, float reading) {
+  const bool measuring = std::find(measuringDevices_.begin(), measuringDevices_.end(), touchId) != measuringDevices_.end();
+  if (!measuring) {
+    if (reading == 1.0f) return kNoPressure;
+    measuringDevices_.push_back(touchId);
+  }
+  return (reading > 0 ? std::min(reading, 1.0f) : 0.0f) * kFullPressure;
+}
+
 void SdlInput::FingerDown(TouchTracker& touches, int64_t touchId, int64_t fingerId, float x01, float y01,
                           float pressure) {
-  touches.FingerDown(AssignId(touchId, fingerId), FingerToOutputPx(x01, y01), pressure);
+  touches.FingerDown(AssignId(touchId, fingerId), FingerToOutputPx(x01, y01), GamePressure(touchId, pressure));
 }
 
 void SdlInput::FingerMotion(TouchTracker& touches, int64_t touchId, int64_t fingerId, float x01, float y01,
                             float pressure) {
   int id = FindId(touchId, fingerId);
-  if (id >= 0) touches.FingerMove(id, FingerToOutputPx(x01, y01), pressure);
+  if (id >= 0) touches.FingerMove(id, FingerToOutputPx(x01, y01), GamePressure(touchId, pressure));
 }
 
 void SdlInput::FingerUp(TouchTracker& touches, int64_t touchId, int64_t fingerId, float x01, float y01) {
@@ -60,7 +98,7 @@ void SdlInput::MouseButton(TouchTracker& touches, InputState& state, bool leftBu
   Vec2 position = MouseToOutputPx(x, y);
   state.pointerPosition = position;
   if (down) {
-    touches.FingerDown(kMouseFingerId, position, 1.0f);
+    touches.FingerDown(kMouseFingerId, position, kNoPressure);
     mouseDown_ = true;
   } else if (mouseDown_) {
     touches.FingerUp(kMouseFingerId, position);
@@ -72,7 +110,7 @@ void SdlInput::MouseMotion(TouchTracker& touches, InputState& state, int x, int 
   if (fromTouch) return;
   Vec2 position = MouseToOutputPx(x, y);
   state.pointerPosition = position;
-  if (mouseDown_) touches.FingerMove(kMouseFingerId, position, 1.0f);
+  if (mouseDown_) touches.FingerMove(kMouseFingerId, position, kNoPressure);
 }
 
 void SdlInput::CancelAll(TouchTracker& touches) {

@@ -20,7 +20,7 @@
 #include "platform/application.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
-#include "platform/input.h"
+#include "platform/input_backend.h"
 #include "platform/particle_system.h"
 #include "platform/random.h"
 #include "platform/screen.h"
@@ -43,7 +43,7 @@ class DemoReplay {
     Random::Seed(1);
     ParticleSystem::SeedRandom(1);
     Screen::SetSize(kWidth, kHeight);
-    Input::State() = {};
+    InputBackend::State() = {};
     content = DemoContent::Load();
     engine.AddScene(1, "Demo", [this](Scene& scene) { BuildDemoScene(scene, content); });
     engine.LoadScene(1);

@@ -1,4 +1,5 @@
 // The touch input: picking, growing by hold time or pressure, boss taps, release.
+#include "platform/sdl/sdl_input.h"
 #include "tests/gameplay/play_field.h"
 
 namespace {
@@ -35,7 +36,7 @@ TEST_F(ControlsTest, DoubleGrowthHalvesTheHold) {
 }
 
 TEST_F(ControlsTest, PressureSetsTheSizeEachFrame) {
-  Input::State().pressureSupported = true;
+  InputBackend::State().pressureSupported = true;
   Enemy* enemy = PlaceEnemy(0, {0, 0});
   Down(0, {0, 0}, 2.0f);
   Frames(3);
@@ -51,7 +52,7 @@ TEST_F(ControlsTest, PressureSetsTheSizeEachFrame) {
 }
 
 TEST_F(ControlsTest, AConstantPressureOfOneSwitchesToHoldTimeAndPopsAtOnce) {
-  Input::State().pressureSupported = true;
+  InputBackend::State().pressureSupported = true;
   Enemy* enemy = PlaceEnemy(0, {0, 0});
   Down(0, {0, 0}, 1.0f);
   Frame();
@@ -194,5 +195,138 @@ TEST_F(ControlsTest, ASecondFingerOnABossCountsNothingUntilATouchEnds) {
   Frame();
   EXPECT_EQ(boss->bossClickedNum, 2) << "finger 0, still on it, counts again";
 }
+
+TEST_F(ControlsTest, ACanceledTouchLetsGoLikeALiftedOne) {
+  Enemy* enemy = PlaceEnemy(0, {0, 0});
+  Down(SdlInput::kMouseFingerId, {0, 0});
+  Frames(6);
+  ASSERT_GT(enemy->object().localScale().x, 1.5f);
+  tracker.FingerCancel(SdlInput::kMouseFingerId);  // the window lost the focus mid-press
+  Frame();
+  EXPECT_EQ(enemy->object().localScale(), Vec3::One());
+  EXPECT_EQ(enemy->heldDuration, 0);
+  EXPECT_FALSE(enemy->beingHeld);
+  EXPECT_FALSE(Controls::touchingEnemy);
+  // The mouse is always the same finger: a click far away afterwards must not carry on.
+  Down(SdlInput::kMouseFingerId, {2, 3});
+  Frames(30);
+  EXPECT_FALSE(enemy->dead);
+  EXPECT_EQ(enemy->heldDuration, 0);
+  EXPECT_EQ(enemy->object().localScale(), Vec3::One());
+}
+
+TEST_F(ControlsTest, ATakenEnemyCountsAsHeldFromTheFrameItIsTaken) {
+  Enemy* enemy = PlaceEnemy(0, {0, 0});
+  Down(0, {0, 0});
+  Frame();
+  EXPECT_TRUE(enemy->beingHeld) << "a merge coming due in this frame must leave it alone";
+  EXPECT_EQ(enemy->heldDuration, 0) << "growth starts with the touch's next frame";
+  Up(0, {0, 0});
+  Frame();
+  EXPECT_FALSE(enemy->beingHeld);
+}
+
+// Touches from a real touchscreen, through the window's input: SDL's readings (0 to 1 of
+// the device's maximum) on the game's scale, and the platform's pressure support.
+class DevicePressureTest : public ControlsTest {
+ protected:
+  static constexpr int64_t kScreen = 3;  // SDL's touch device id
+
+  // Sets what the platform reports, then places the enemy (its first frame starts Controls).
+  Enemy* Start(const char* videoDriver, int touchDevices) {
+    InputBackend::State().pressureSupported = SdlInput::ReportsPressure(videoDriver, touchDevices);
+    input.BeginPoll({540, 960, 540, 960});
+    return PlaceEnemy(0, {0, 0});
+  }
+  void Press(float reading) {
+    const Vec2 px = ScreenOf({0, 0});
+    input.FingerDown(tracker, kScreen, 42, px.x / 540, 1 - px.y / 960, reading);
+  }
+  void Hold(float reading) {
+    const Vec2 px = ScreenOf({0, 0});
+    input.FingerMotion(tracker, kScreen, 42, px.x / 540, 1 - px.y / 960, reading);
+    Frame();
+  }
+  // Holds at reading for the given number of frames, or until the enemy dies; returns the
+  // frames held.
+  int HoldUntilDead(Enemy* enemy, float reading, int frames) {
+    for (int i = 0; i < frames; ++i) {
+      if (enemy->dead) return i;
+      Hold(reading);
+    }
+    return frames;
+  }
+
+  SdlInput input;
+};
+
+TEST_F(DevicePressureTest, ALightPressNeverPopsAFirmOneDoes) {
+  struct Case {
+    float reading;
+    bool pops;
+  };
+  // Full input at a reading of 1; a pop needs more than 4/9 of it at slot 0 = 1.
+  for (Case c : {Case{0.15f, false}, Case{0.3f, false}, Case{0.43f, false}, Case{0.46f, true}, Case{0.8f, true},
+                 Case{1.0f, true}}) {
+    SCOPED_TRACE("reading " + std::to_string(c.reading));
+    Enemy* enemy = Start("android", 1);
+    Press(0.15f);  // an average touch comes down first
+    Frame();
+    Hold(0.15f);
+    EXPECT_NEAR(enemy->object().localScale().x, 1 + 9 * 0.15f, 1e-3) << "an average touch reads about 1.0";
+    const int held = HoldUntilDead(enemy, c.reading, 150);  // three seconds
+    EXPECT_EQ(enemy->dead, c.pops);
+    if (c.pops) {
+      EXPECT_LE(held, 1) << "a firm press pops at once";
+    }
+    EXPECT_TRUE(Controls::TouchSupported()) << "real readings keep growth by pressure";
+    input.FingerUp(tracker, kScreen, 42, 0.5f, 0.5f);
+    const Weak<Enemy> left(enemy);
+    Frames(20);  // a popped one is gone by now; one that stayed goes too
+    if (Enemy* alive = left.Get()) scene().Destroy(alive->object());
+    Frames(2);
+  }
+}
+
+TEST_F(DevicePressureTest, ADeviceThatClaimsPressureButReadsAConstantOneSwitchesToHoldTime) {
+  Enemy* enemy = Start("android", 1);
+  Press(1.0f);
+  Frame();
+  for (int i = 0; i < 25; ++i) {
+    Hold(1.0f);
+    ASSERT_NEAR(enemy->object().localScale().x, 2.35f, 1e-3) << "a constant 1.0 is a touch without pressure";
+  }
+  EXPECT_LE(HoldUntilDead(enemy, 1.0f, 20), 6);
+  EXPECT_TRUE(enemy->dead);
+  EXPECT_FALSE(Controls::TouchSupported());
+}
+
+struct PlatformCase {
+  const char* driver;
+  int touchDevices;
+};
+
+class NoPressurePlatformTest : public DevicePressureTest, public ::testing::WithParamInterface<PlatformCase> {};
+
+TEST_P(NoPressurePlatformTest, GrowsByHoldTimeFromTheFirstFrame) {
+  Enemy* enemy = Start(GetParam().driver, GetParam().touchDevices);
+  EXPECT_FALSE(Controls::TouchSupported());
+  Press(1.0f);
+  Frame();
+  Hold(1.0f);
+  EXPECT_NEAR(enemy->object().localScale().x, 1 + 9 * (kDt / 0.75f), 1e-3) << "hold time, not 2.35";
+  ASSERT_FALSE(logLines.empty());
+  EXPECT_EQ(logLines.front(), "False");
+  EXPECT_EQ(HoldUntilDead(enemy, 1.0f, 30), 16) << "pops once held more than 1/3 s";
+}
+
+// Touchscreens under X11, Wayland and Windows report a constant 1.0; a mouse alone none.
+INSTANTIATE_TEST_SUITE_P(Platforms, NoPressurePlatformTest,
+                         ::testing::Values(PlatformCase{"x11", 1}, PlatformCase{"wayland", 2},
+                                           PlatformCase{"windows", 1}, PlatformCase{"android", 0}),
+                         [](const ::testing::TestParamInfo<PlatformCase>& param) {
+                           return std::string(param.param.driver) + "_" + std::to_string(param.param.touchDevices) +
+                                  "_touch_devices";
+                         });
 
 }  // namespace

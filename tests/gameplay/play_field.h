@@ -19,7 +19,7 @@
 #include "platform/collider2d.h"
 #include "platform/engine.h"
 #include "platform/headless/null_audio_output.h"
-#include "platform/input.h"
+#include "platform/input_backend.h"
 #include "platform/log.h"
 #include "platform/memory_saved_values.h"
 #include "platform/physics2d.h"
@@ -70,7 +70,7 @@ class PlayField : public ::testing::Test {
     Audio::ClearRecentPlays();
     previousSink = Log::SetSink([this](LogLevel, std::string_view line) { logLines.emplace_back(line); });
     Screen::SetSize(540, 960);
-    Input::State() = {};
+    InputBackend::State() = {};
     Random::ClearScript();
     Controls::ResetTouchSupportForTests();
     Controls::touchingEnemy = false;
@@ -86,7 +86,7 @@ class PlayField : public ::testing::Test {
     Log::SetSink(std::move(previousSink));
     Audio::UseOutput(nullptr);
     SavedValues::Install(std::move(previousStore));
-    Input::State() = {};
+    InputBackend::State() = {};
     Random::ClearScript();
     Controls::ResetTouchSupportForTests();
   }
@@ -133,7 +133,7 @@ class PlayField : public ::testing::Test {
   void Up(int finger, Vec2 world) { tracker.FingerUp(finger, ScreenOf(world)); }
 
   void Frame() {
-    Input::State().touches = tracker.NextFrame();
+    InputBackend::State().touches = tracker.NextFrame();
     engine.RunFrame(kDt);
   }
   void Frames(int n) {

@@ -27,6 +27,10 @@ class SpawnerTest : public PlayField {
     spawner->enemySpawnDelay = 1000;  // no more spawns; the spawner stays enabled for merges
   }
 
+  // SpawnOnceAt runs the newcomer's first frame; it has appeared, and its merge comes due,
+  // in the frame after this many more.
+  static constexpr int kLastFrameBeforeTheMerge = 10;
+
   std::vector<Enemy*> LivingOfDifficulty(int difficulty) {
     std::vector<Enemy*> out;
     for (Enemy* e : LiveEnemies())
@@ -53,6 +57,7 @@ TEST_F(SpawnerTest, SpawnRateFactorDividesTheDelay) {
   Game::upgradeValues[1] = 2;
   spawner->enemySpawnDelay = 0.5f;
   spawner->maxEnemyEntities = 1000;
+  spawner->enemyTypes.resize(1);  // one kind: random places that overlap do not merge
   spawner->SetEnabled(true);
   Frames(50);  // one second: a spawn each time more than 0.25 s has passed
   EXPECT_EQ(spawner->enemyHolder->ChildCount(), 3) << "the timer restarts at 0, dropping the excess";
@@ -94,6 +99,38 @@ TEST_F(SpawnerTest, AHeldPartnerIsNeverMergedAway) {
   EXPECT_FALSE(resting->dead);
   EXPECT_EQ(LivingOfDifficulty(1).size(), 2u);
   EXPECT_TRUE(LivingOfDifficulty(2).empty());
+}
+
+TEST_F(SpawnerTest, APartnerTakenWhileTheNewcomerAppearsIsNotMergedAway) {
+  // The merge test found a free partner; a finger takes it before the merge comes due
+  // (the newcomer appears in 0.2 s), up to the very frame in which it comes due.
+  for (int wait = 0; wait <= kLastFrameBeforeTheMerge; ++wait) {
+    SCOPED_TRACE("taken after " + std::to_string(wait) + " frames");
+    Enemy* partner = PlaceEnemy(0, {0, 0});
+    SpawnOnceAt({0, 0});
+    Frames(wait);
+    Down(0, {0, 0});  // the newcomer's collider is still off: the finger finds the partner
+    Frames(12);       // past the merge; a pop by hold time would need 17 frames
+    EXPECT_FALSE(partner->dead) << "merged away under the finger";
+    EXPECT_GT(partner->heldDuration, 0);
+    EXPECT_TRUE(LivingOfDifficulty(2).empty());
+    EXPECT_EQ(LivingOfDifficulty(1).size(), 2u) << "the partner and the newcomer both stay";
+    Up(0, {0, 0});
+    spawner->KillAllEnemies();
+    Frames(20);
+    ASSERT_TRUE(LiveEnemies().empty());
+  }
+}
+
+TEST_F(SpawnerTest, APartnerPoppedWhileTheNewcomerAppearsIsNotMergedIntoABiggerOne) {
+  Enemy* partner = PlaceEnemy(0, {0, 0});
+  SpawnOnceAt({0, 0});
+  Frames(3);
+  partner->Die(true);  // popped and paid for
+  Frames(15);
+  EXPECT_TRUE(LivingOfDifficulty(2).empty());
+  ASSERT_EQ(LivingOfDifficulty(1).size(), 1u);
+  EXPECT_FALSE(LivingOfDifficulty(1)[0]->dead) << "the newcomer stays";
 }
 
 TEST_F(SpawnerTest, AMergeThatComesDueWhileDisabledDoesNotHappen) {

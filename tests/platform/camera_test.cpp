@@ -75,6 +75,27 @@ TEST_F(CameraTest, ExplicitViewportIgnoresScreenSize) {
   EXPECT_FLOAT_EQ(camera.PixelsPerUnit(960), 96.0f);
 }
 
+TEST_F(CameraTest, FollowsTheScreenWhenItChangesSize) {
+  // The same camera, the window resized under it: the height in world units stays, the
+  // width follows the new shape, and screen points map onto the new view.
+  Screen::SetSize(540, 960);
+  Camera& camera = AddCamera();
+  const unsigned version = Screen::SizeVersion();
+  struct Step {
+    int widthPx, heightPx;
+  };
+  for (Step step : {Step{1024, 768}, Step{720, 1600}, Step{540, 960}}) {
+    Screen::SetSize(step.widthPx, step.heightPx);
+    const float w = static_cast<float>(step.widthPx), h = static_cast<float>(step.heightPx);
+    EXPECT_FLOAT_EQ(camera.Aspect(), w / h);
+    ExpectNear(camera.ScreenToWorldPoint({w, h, 0}), {5 * w / h, 5, 0});
+    ExpectNear(camera.WorldToScreenPoint({0, -5, 0}), {w / 2, 0, 0});
+  }
+  EXPECT_EQ(Screen::SizeVersion(), version + 3) << "one change of size per resize";
+  Screen::SetSize(540, 960);
+  EXPECT_EQ(Screen::SizeVersion(), version + 3) << "the same size again is no change";
+}
+
 TEST_F(CameraTest, MainIsTheFirstEnabledCameraOnAShownObject) {
   EXPECT_EQ(Camera::Main(), nullptr);
   Camera& hidden = AddCamera();

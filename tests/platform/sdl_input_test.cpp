@@ -31,7 +31,7 @@ TEST_F(SdlInputTest, FingerPositionsAreOutputPixelsFromTheLowerLeft) {
   std::vector<Touch> touches = tracker.NextFrame();
   ASSERT_EQ(touches.size(), 1u);
   EXPECT_EQ(touches[0].position, (Vec2{270, 1440}));
-  EXPECT_FLOAT_EQ(touches[0].pressure, 0.6f);
+  EXPECT_FLOAT_EQ(touches[0].pressure, 0.6f * SdlInput::kFullPressure);
   EXPECT_EQ(touches[0].fingerId, 0);
 }
 
@@ -98,6 +98,59 @@ TEST_F(SdlInputTest, CancelAllEndsEveryFingerAndTheMouseAsCanceled) {
   ASSERT_EQ(touches.size(), 2u);
   for (const Touch& t : touches) EXPECT_EQ(t.phase, TouchPhase::Canceled);
   EXPECT_TRUE(Frame().empty());
+}
+
+TEST_F(SdlInputTest, ReadingsGoOntoTheGamesPressureScale) {
+  // A device that measures: its readings, 0 to 1 of its maximum, times 6.666; an average
+  // touch (about 0.15) near 1.0.
+  struct Step {
+    float reading, expected;
+  };
+  input.FingerDown(tracker, 1, 5, 0.5f, 0.5f, 0.15f);
+  EXPECT_NEAR(Frame().at(0).pressure, 1.0f, 1e-3);
+  for (Step step : {Step{0.5f, 3.333f}, Step{1.0f, 6.666f}, Step{0.0f, 0.0f}, Step{1.5f, 6.666f}, Step{-1, 0}}) {
+    input.FingerMotion(tracker, 1, 5, 0.4f + step.reading / 10, 0.5f, step.reading);
+    EXPECT_NEAR(Frame().at(0).pressure, step.expected, 1e-3) << "reading " << step.reading;
+  }
+}
+
+TEST_F(SdlInputTest, ADeviceThatHasOnlyReadOneReadsAsATouchWithoutPressure) {
+  // Device 2 reports a constant 1.0 (no sensor); device 1 has shown real readings. The
+  // constant device reads 1.0 on the game's scale until it shows a real reading.
+  input.FingerDown(tracker, 1, 5, 0.2f, 0.5f, 0.3f);
+  input.FingerDown(tracker, 2, 6, 0.8f, 0.5f, 1.0f);
+  std::vector<Touch> touches = Frame();
+  ASSERT_EQ(touches.size(), 2u);
+  EXPECT_NEAR(touches[0].pressure, 0.3f * 6.666f, 1e-3);
+  EXPECT_FLOAT_EQ(touches[1].pressure, 1.0f);
+  input.FingerMotion(tracker, 1, 5, 0.25f, 0.5f, 1.0f);
+  input.FingerMotion(tracker, 2, 6, 0.85f, 0.5f, 1.0f);
+  touches = Frame();
+  EXPECT_NEAR(touches[0].pressure, 6.666f, 1e-3) << "a full press on the measuring device";
+  EXPECT_FLOAT_EQ(touches[1].pressure, 1.0f);
+  input.FingerMotion(tracker, 2, 6, 0.9f, 0.5f, 0.9f);
+  input.FingerMotion(tracker, 2, 6, 0.95f, 0.5f, 1.0f);
+  EXPECT_NEAR(Frame().at(1).pressure, 6.666f, 1e-3) << "once it has measured, 1.0 is its maximum";
+}
+
+TEST_F(SdlInputTest, OnlyPlatformsWhoseTouchscreensMeasureReportPressure) {
+  struct Case {
+    const char* driver;
+    int touchDevices;
+    bool reports;
+  };
+  for (Case c : {Case{"android", 1, true}, Case{"uikit", 2, true}, Case{"KMSDRM", 1, true}, Case{"x11", 1, false},
+                 Case{"wayland", 1, false}, Case{"windows", 3, false}, Case{"android", 0, false},
+                 Case{"dummy", 0, false}, Case{nullptr, 1, true}})
+    EXPECT_EQ(SdlInput::ReportsPressure(c.driver, c.touchDevices), c.reports)
+        << (c.driver ? c.driver : "no driver") << " with " << c.touchDevices << " touch devices";
+}
+
+TEST_F(SdlInputTest, TheMouseReadsAsATouchWithoutPressure) {
+  input.MouseButton(tracker, state, true, true, 10, 10, false);
+  EXPECT_FLOAT_EQ(Frame().at(0).pressure, SdlInput::kNoPressure);
+  input.MouseMotion(tracker, state, 20, 10, false);
+  EXPECT_FLOAT_EQ(Frame().at(0).pressure, 1.0f);
 }
 
 }  // namespace

@@ -72,16 +72,43 @@ TEST_F(SoundTest, PlayingAgainRestartsTheSameSource) {
   EXPECT_EQ(Played().size(), 2u);
 }
 
-TEST_F(SoundTest, ButtonsPresentAtCreationClickEvenWhenHiddenLaterOnesDoNot) {
+TEST_F(SoundTest, EveryButtonOfTheBuildClicksOnceWhenEverItWasMadeLaterCopiesDoNot) {
+  std::vector<Button*> built;
+  engine.AddScene(1, "menu", [&](Scene& scene) {
+    built.push_back(scene.CreateObject("before").AddBehaviour<Button>());
+    Object& registry = scene.CreateObject("Sound");
+    registry.SetActive(false);
+    registry.AddBehaviour<Sound>()->sounds.push_back({"click", MakeClip("click"), nullptr});
+    registry.SetActive(true);
+    built.push_back(scene.CreateObject("after").AddBehaviour<Button>());
+    Object& hidden = scene.CreateObject("hidden panel");
+    hidden.SetActive(false);
+    built.push_back(scene.CreateObject("inside the hidden panel", &hidden).AddBehaviour<Button>());
+  });
+  engine.LoadScene(1);
+  engine.RunFrame(0.02f);  // the old scene goes, the menu is built
+  engine.RunFrame(0.02f);  // its first frame
+  for (Object* root : engine.scene().Roots()) root->SetActive(true);
+  for (Button* button : built) {
+    Audio::ClearRecentPlays();
+    button->Click();
+    EXPECT_EQ(Played(), (std::vector<std::string>{"click"})) << button->object().name;
+  }
+  // A copy made once the scene runs (a shop's new row) clicks silently.
+  auto* late = engine.scene().CreateObject("late").AddBehaviour<Button>();
+  engine.RunFrame(0.02f);
+  Audio::ClearRecentPlays();
+  late->Click();
+  EXPECT_TRUE(Played().empty());
+}
+
+TEST_F(SoundTest, ButtonsPresentAtCreationClickEvenWhenHidden) {
   auto* shown = engine.scene().CreateObject("shown").AddBehaviour<Button>();
   Object& hiddenObject = engine.scene().CreateObject("hidden");
   auto* hidden = hiddenObject.AddBehaviour<Button>();
   hiddenObject.SetActive(false);
   MakeRegistry({{"click", "click"}});
-  auto* late = engine.scene().CreateObject("late").AddBehaviour<Button>();
-
   shown->Click();
-  late->Click();
   EXPECT_EQ(Played().size(), 1u);
   hiddenObject.SetActive(true);
   hidden->Click();
