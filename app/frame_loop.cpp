@@ -16,6 +16,7 @@ FrameLoop::FrameLoop(Engine& engine, Device& device, FrameLoopOptions options)
 
 int FrameLoop::Run() {
   int frames = 0;
+  framesDrawn_ = 0;
   lastFrameSeconds_ = deadlineSeconds_ = device_.NowSeconds();
   while (!engine_.QuitRequested()) {
     if (!device_.PollInput(touches_, InputBackend::State())) break;
@@ -30,16 +31,22 @@ int FrameLoop::Run() {
     const double now = device_.NowSeconds();
     const double realDelta = options_.fixedDeltaSeconds > 0 ? options_.fixedDeltaSeconds : now - lastFrameSeconds_;
     lastFrameSeconds_ = now;
-    engine_.RunFrame(static_cast<float>(realDelta));  // the render hook draws
+    engine_.RunFrame(static_cast<float>(realDelta));
     const bool last = ++frames == options_.frames;
-    if (last && !options_.screenshotPath.empty()) device_.SaveScreenshot(options_.screenshotPath);
-    device_.Present();
+    const bool screenshot = last && !options_.screenshotPath.empty();
+    if (options_.drawEveryFrame || screenshot) {
+      device_.Draw(engine_.scene());
+      ++framesDrawn_;
+      if (screenshot) device_.SaveScreenshot(options_.screenshotPath);
+      device_.Present();
+    }
     if (last) return frames;
     if (options_.paced) PaceToTargetRate();
   }
   // Closed by hand: the screenshot shows the scene as it was left.
   if (!options_.screenshotPath.empty() && engine_.HasScene()) {
     device_.Draw(engine_.scene());
+    ++framesDrawn_;
     device_.SaveScreenshot(options_.screenshotPath);
   }
   SetPaused(false);

@@ -1,9 +1,11 @@
 #pragma once
 // The frame loop: each frame it takes the device's input into the touch stream (plus the
-// touch script's events that are due), sets the screen size, runs the engine's frame, which
-// draws through the device, and shows it; then it waits for the next frame at the target
-// frame rate. While the device is paused it runs no frames, silences the sound and sleeps.
-// main owns it for one run.
+// touch script's events that are due), sets the screen size, runs the engine's frame, draws
+// the scene through the device and shows it; then it waits for the next frame at the target
+// frame rate. A window shows every frame; a headless run draws only the frames something
+// reads (the screenshot), so a scripted run simulates as fast as the game logic allows.
+// While the device is paused it runs no frames, silences the sound and sleeps. main owns it
+// for one run.
 
 #include <string>
 
@@ -18,6 +20,8 @@ struct FrameLoopOptions {
   bool paced = true;              // wait for the target frame rate (off: as fast as it goes)
   std::string screenshotPath;     // the last frame goes here as a PNG; empty: none
   TouchScript* script = nullptr;  // touches to play on the game clock; may be null
+  // Draw and present every frame (a window). Off: only the screenshot frame is drawn.
+  bool drawEveryFrame = true;
 };
 
 class FrameLoop {
@@ -27,6 +31,8 @@ class FrameLoop {
   // Runs until the window closes, the game quits, or the frame count is reached. Returns
   // the number of frames run.
   int Run();
+  // Frames drawn by the last Run.
+  int FramesDrawn() const { return framesDrawn_; }
 
  private:
   // The primary pointer follows the first finger down until it lifts (the mouse is a finger).
@@ -45,4 +51,5 @@ class FrameLoop {
   bool pausedSound_ = false;
   double lastFrameSeconds_ = 0;
   double deadlineSeconds_ = 0;
+  int framesDrawn_ = 0;
 };

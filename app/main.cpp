@@ -19,11 +19,15 @@
 #include "platform/headless/touch_script.h"
 #include "platform/log.h"
 #include "platform/particle_system.h"
+#include "platform/render/draw_list_builder.h"
 #include "platform/random.h"
 #include "platform/saved_values.h"
 #include "platform/scene.h"
 #include "platform/screen.h"
+#include "platform/ui/ui_input.h"
+#include "platform/ui/ui_layout.h"
 #include "platform/sdl/sdl_device.h"
+#include "platform/sdl/sdl_font_backend.h"
 #include "platform/storage/sqlite_saved_values.h"
 #include "scenes/content.h"
 #include "scenes/demo_scene.h"
@@ -79,6 +83,7 @@ int Run(const CommandLine& line) {
   if (!line.scriptPath.empty()) script = TouchScript::Load(line.scriptPath);
 
   // Everything that can be wrong with the content shows before a window opens.
+  InstallSdlFontBackend();
   PreloadContent();
   auto content = std::make_shared<const GameContent>(LoadGameContent(Application::ContentDirectory()));
   std::shared_ptr<const DemoContent> demo;
@@ -92,6 +97,8 @@ int Run(const CommandLine& line) {
     SavedValues::Current().Checkpoint();
     if (Trace::On()) Trace::Event("scene").Int("index", scene.buildIndex());
   });
+  engine.SetUiInputHook(UiInput::Hook());
+  DrawListBuilder::AddPass(UiDrawPass());
   Screen::SetSize(line.widthPx, line.heightPx);  // until the device reports its real output
   RegisterScenes(engine, content);
   int firstScene = kPlaySceneIndex;  // the menu (scene 0) is still an empty field
@@ -114,7 +121,6 @@ int Run(const CommandLine& line) {
   options.headless = line.Headless();
   device.Open(options);
   SoundScope sound(device);
-  engine.SetRenderHook([&device](Scene& scene) { device.Draw(scene); });
 
   FrameLoopOptions loopOptions;
   loopOptions.frames = line.frames;
@@ -122,6 +128,7 @@ int Run(const CommandLine& line) {
   loopOptions.paced = !(line.Headless() && line.fixedDeltaSeconds > 0);  // tests run flat out
   loopOptions.screenshotPath = line.screenshotPath;
   loopOptions.script = script ? &*script : nullptr;
+  loopOptions.drawEveryFrame = !line.Headless();
   FrameLoop(engine, device, loopOptions).Run();
   return 0;
 }

@@ -1,7 +1,5 @@
 #include "platform/font.h"
 
-#include <SDL_ttf.h>
-
 #include <filesystem>
 #include <map>
 #include <stdexcept>
@@ -51,12 +49,27 @@ std::vector<std::string> FixedCandidates(FontWeight weight) {
   return candidates;
 }
 
-void EnsureTtf() {
-  if (TTF_WasInit() == 0 && TTF_Init() != 0) throw std::runtime_error(std::string("cannot start SDL_ttf: ") + TTF_GetError());
+std::shared_ptr<FontBackend>& Backend() {
+  static std::shared_ptr<FontBackend> backend;
+  return backend;
 }
 }  // namespace
 
-Font::~Font() { TTF_CloseFont(static_cast<TTF_Font*>(handle_)); }
+Font::Font(std::string path, int sizePx, std::shared_ptr<FontBackend> backend, void* face)
+    : path_(std::move(path)), sizePx_(sizePx), backend_(std::move(backend)), face_(face), metrics_(backend_->Metrics(face)) {}
+
+Font::~Font() { backend_->Close(face_); }
+
+int Font::Width(std::string_view utf8) const { return utf8.empty() ? 0 : backend_->Width(face_, utf8); }
+
+bool Font::Rasterise(std::string_view utf8, Bitmap& out) const { return !utf8.empty() && backend_->Rasterise(face_, utf8, out); }
+
+void Fonts::UseBackend(std::shared_ptr<FontBackend> backend) {
+  Cache().clear();
+  Backend() = std::move(backend);
+}
+
+bool Fonts::HasBackend() { return Backend() != nullptr; }
 
 std::vector<std::string> Fonts::UiFontCandidates(FontWeight weight) {
   std::vector<std::string> candidates = FixedCandidates(weight);
@@ -67,6 +80,13 @@ std::vector<std::string> Fonts::UiFontCandidates(FontWeight weight) {
 }
 
 std::string Fonts::FindUiFont(FontWeight weight) {
+  // Labels ask on every rasterisation; the installed fonts do not change under a run.
+  static std::map<FontWeight, std::string> found;
+  if (auto it = found.find(weight); it != found.end()) return it->second;
+  return found[weight] = SearchUiFont(weight);
+}
+
+std::string Fonts::SearchUiFont(FontWeight weight) {
   std::error_code error;
   // The package's own folders first, so the usual case needs no walk over every font.
   for (const std::string& path : FixedCandidates(weight))
@@ -80,12 +100,14 @@ std::string Fonts::FindUiFont(FontWeight weight) {
 FontRef Fonts::Load(const std::string& path, int sizePx) {
   auto key = std::make_pair(path, sizePx);
   if (auto it = Cache().find(key); it != Cache().end()) return it->second;
-  EnsureTtf();
+  if (!Backend()) throw std::logic_error("no font backend installed (Fonts::UseBackend)");
+  if (sizePx <= 0) throw std::runtime_error(path + ": font size " + std::to_string(sizePx) + " px is not positive");
   std::error_code error;
   if (!fs::is_regular_file(path, error)) throw std::runtime_error(path + ": no such font file");
-  TTF_Font* font = TTF_OpenFont(path.c_str(), sizePx);
-  if (!font) throw std::runtime_error(path + ": " + TTF_GetError());
-  FontRef loaded(new Font(path, sizePx, font));
+  std::string reason;
+  void* face = Backend()->Open(path, sizePx, reason);
+  if (!face) throw std::runtime_error(path + ": " + reason);
+  FontRef loaded(new Font(path, sizePx, Backend(), face));
   Cache()[key] = loaded;
   return loaded;
 }

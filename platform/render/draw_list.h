@@ -66,6 +66,14 @@ struct DrawList {
   Color clearColor = Color::Black();
   bool coversOutput = false;
   std::vector<DrawCommand> commands;
+  // The sprites the quads name, each listed once per run of quads that share it, for a
+  // backend that keeps one texture per sprite: the handles let it tell a live sprite from
+  // a freed one whose address was reused. Quads added without their handle still draw.
+  std::vector<std::shared_ptr<const Sprite>> sprites;
+  // Whether every pixel of a sprite's image is opaque, as the backend that draws the list
+  // knows it (it set this before the list was built); empty: nothing counts as opaque.
+  // Kept across Clear.
+  std::function<bool(const Sprite&)> spriteIsOpaque;
 
   void Clear(int widthPx, int heightPx) {
     outputWidthPx = widthPx;
@@ -73,8 +81,21 @@ struct DrawList {
     clearColor = Color::Black();
     coversOutput = false;
     commands.clear();
+    sprites.clear();
   }
   void AddQuad(const DrawQuad& quad) { commands.push_back({DrawCommand::Kind::Quad, quad, {}}); }
+  // A quad drawing owner's sprite (quad.sprite is set from it).
+  void AddQuad(DrawQuad quad, const std::shared_ptr<const Sprite>& owner) {
+    quad.sprite = owner.get();
+    if (owner && (sprites.empty() || sprites.back() != owner)) sprites.push_back(owner);
+    AddQuad(quad);
+  }
+  // True when a quad of this sprite (or a flat colour, for nullptr) in this colour covers
+  // its pixels fully: colour alpha 1 and an image with no transparent pixel.
+  bool IsOpaque(const Sprite* sprite, Color color) const {
+    if (color.a < 1) return false;
+    return !sprite || (spriteIsOpaque && spriteIsOpaque(*sprite));
+  }
   void PushClip(Rect clipPx) { commands.push_back({DrawCommand::Kind::PushClip, {}, clipPx}); }
   void PopClip() { commands.push_back({DrawCommand::Kind::PopClip, {}, {}}); }
 };

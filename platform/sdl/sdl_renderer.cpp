@@ -3,12 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/camera.h"
-#include "platform/image.h"
-#include "platform/object.h"
-#include "platform/particle_system.h"
-#include "platform/scene.h"
-#include "platform/sprite_renderer.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -16,9 +11,19 @@ Uint8 ToByte(float channel) { return static_cast<Uint8>(std::lround(Clamp01(chan
 
 SDL_Color ToSdl(Color c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
 
+// A quad this large and upright goes through the renderer's copy path.
+constexpr float kCopyAreaFraction = 0.25f;
+
 }  // namespace
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer), textures_(renderer) {}
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer), textures_(renderer) {
+  list_.spriteIsOpaque = [this](const Sprite& sprite) { return textures_.IsOpaque(&sprite); };
+}
+
+SdlRenderer::~SdlRenderer() {
+  for (auto& [id, bitmap] : bitmaps_)
+    if (bitmap.texture) SDL_DestroyTexture(bitmap.texture);
+}
 
 float SdlRenderer::RasterScaleFor(int outputHeightPx) {
   float steps = std::ceil(static_cast<float>(outputHeightPx) / kContentReferenceHeightPx * 2.0f - 1e-3f);
@@ -33,168 +38,212 @@ void SdlRenderer::Draw(Scene& scene) {
 
 void SdlRenderer::Draw(Scene& scene, int outputWidthPx, int outputHeightPx) {
   if (outputWidthPx <= 0 || outputHeightPx <= 0) return;
-  stats_ = {};
+  // The density first: the builder asks which sprites are opaque, which makes textures.
   textures_.SetRasterScale(RasterScaleFor(outputHeightPx));
-  Collect(scene);
-  SDL_Color clear = ToSdl(camera_ ? camera_->backgroundColor : Color::Black());
-  SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
-  SDL_RenderClear(renderer_);
+  builder_.Build(scene, outputWidthPx, outputHeightPx, list_);
+  Draw(list_);
+}
 
-  for (const Image* image : images_) DrawImage(*image, outputWidthPx, outputHeightPx);
+DrawList& SdlRenderer::PrepareList() { return list_; }
 
-  float ortho = camera_ ? camera_->orthographicSize : 5.0f;
-  WorldView view;
-  view.centre = camera_ ? camera_->object().Position() : Vec3::Zero();
-  view.heightPx = static_cast<float>(outputHeightPx);
-  view.ppu = ortho > 0 ? view.heightPx / (2 * ortho) : 0.0f;
-  view.halfWidthPx = static_cast<float>(outputWidthPx) / 2;
-  view.halfHeightPx = view.heightPx / 2;
-  for (const DrawItem& item : items_) {
-    if (item.kind == Kind::Particles)
-      DrawParticles(static_cast<const ParticleSystem&>(*item.component), view);
-    else
-      DrawSprite(static_cast<const SpriteRenderer&>(*item.component), view);
+void SdlRenderer::Draw(const DrawList& list) {
+  stats_ = {};
+  ++frame_;
+  lastSprite_ = nullptr;
+  if (list.outputWidthPx <= 0 || list.outputHeightPx <= 0) return;
+  // Handles first: an entry whose sprite was freed and its address reused is made again.
+  for (const SpriteRef& sprite : list.sprites) textures_.Get(sprite);
+
+  if (!list.coversOutput) {
+    SDL_Color clear = ToSdl(list.clearColor);
+    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderClear(renderer_);
+    stats_.cleared = true;
+  }
+  const float area = static_cast<float>(list.outputWidthPx) * static_cast<float>(list.outputHeightPx);
+  clips_.clear();
+  clippedAway_ = false;
+  for (const DrawCommand& command : list.commands) {
+    switch (command.kind) {
+      case DrawCommand::Kind::Quad:
+        DrawOne(command.quad, area);
+        break;
+      case DrawCommand::Kind::PushClip:
+        PushClip(command.clipPx);
+        break;
+      case DrawCommand::Kind::PopClip:
+        PopClip();
+        break;
+    }
   }
   Flush();
+  if (!clips_.empty()) {
+    if (!warnedUnbalancedClip_) Log::Warning("draw list: ", clips_.size(), " clip(s) pushed and never popped");
+    warnedUnbalancedClip_ = true;
+    clips_.clear();
+    ApplyClip();
+  }
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  DropUnusedBitmaps();
 }
 
-SdlRenderer::Kind SdlRenderer::KindOf(const Behaviour& behaviour) {
-  const std::type_info* type = &typeid(behaviour);
-  for (const auto& [known, kind] : kinds_)
-    if (known == type) return kind;
-  Kind kind = Kind::Other;
-  if (dynamic_cast<const Camera*>(&behaviour)) kind = Kind::Camera;
-  else if (dynamic_cast<const Image*>(&behaviour)) kind = Kind::Image;
-  else if (dynamic_cast<const SpriteRenderer*>(&behaviour)) kind = Kind::Sprite;
-  else if (dynamic_cast<const ParticleSystem*>(&behaviour)) kind = Kind::Particles;
-  kinds_.emplace_back(type, kind);
-  return kind;
+SdlRenderer::Resolved SdlRenderer::Resolve(const ::DrawQuad& quad) {
+  Resolved resolved;
+  if (quad.sprite) {
+    if (quad.sprite == lastSprite_) return lastResolved_;
+    resolved.texture = textures_.Get(quad.sprite);
+    resolved.opaque = resolved.texture && textures_.IsOpaque(quad.sprite);
+    resolved.ok = resolved.texture != nullptr;
+    lastSprite_ = quad.sprite;
+    lastResolved_ = resolved;
+    return resolved;
+  }
+  if (quad.bitmap) {
+    BitmapTexture& bitmap = Upload(*quad.bitmap);
+    resolved.texture = bitmap.texture;
+    resolved.opaque = bitmap.opaque;
+    resolved.ok = bitmap.texture != nullptr;
+    return resolved;
+  }
+  resolved.opaque = true;  // a flat colour
+  resolved.ok = true;
+  return resolved;
 }
 
-void SdlRenderer::Collect(Scene& scene) {
-  camera_ = nullptr;
-  images_.clear();
-  items_.clear();
-  for (Behaviour* b : scene.FindAll<Behaviour>(false)) {
-    if (!b->enabled()) continue;
-    switch (KindOf(*b)) {
-      case Kind::Camera:
-        if (!camera_) camera_ = static_cast<Camera*>(b);
-        break;
-      case Kind::Image:
-        if (auto* image = static_cast<const Image*>(b); image->sprite && image->color.a > 0) images_.push_back(image);
-        break;
-      case Kind::Sprite:
-        if (auto* sprite = static_cast<const SpriteRenderer*>(b); sprite->sprite && sprite->color.a > 0)
-          items_.push_back({sprite->sortingOrder, sprite, Kind::Sprite});
-        break;
-      case Kind::Particles:
-        if (auto* particles = static_cast<const ParticleSystem*>(b); particles->sprite && particles->HasParticles())
-          items_.push_back({particles->sortingOrder, particles, Kind::Particles});
-        break;
-      case Kind::Other:
-        break;
+SdlRenderer::BitmapTexture& SdlRenderer::Upload(const Bitmap& bitmap) {
+  auto [it, made] = bitmaps_.try_emplace(bitmap.id);
+  BitmapTexture& entry = it->second;
+  entry.lastDrawnFrame = frame_;
+  if (!made) return entry;
+  const size_t bytes = static_cast<size_t>(std::max(bitmap.widthPx, 0)) * static_cast<size_t>(std::max(bitmap.heightPx, 0)) * 4;
+  if (bitmap.widthPx <= 0 || bitmap.heightPx <= 0 || bitmap.rgba.size() != bytes) {
+    Log::Error("bitmap not drawn: ", bitmap.widthPx, "x", bitmap.heightPx, " px with ", bitmap.rgba.size(),
+               " bytes of pixels");
+    return entry;
+  }
+  // In the renderer's own pixel order, so drawing it converts nothing.
+  std::vector<Uint8> argb(bytes);
+  const int pitch = bitmap.widthPx * 4;
+  if (SDL_ConvertPixels(bitmap.widthPx, bitmap.heightPx, SDL_PIXELFORMAT_RGBA32, bitmap.rgba.data(), pitch,
+                        SDL_PIXELFORMAT_ARGB8888, argb.data(), pitch) != 0 ||
+      !(entry.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                          bitmap.widthPx, bitmap.heightPx)) ||
+      SDL_UpdateTexture(entry.texture, nullptr, argb.data(), pitch) != 0) {
+    Log::Error("bitmap not drawn: ", SDL_GetError());
+    if (entry.texture) SDL_DestroyTexture(entry.texture);
+    entry.texture = nullptr;
+    return entry;
+  }
+  SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
+  entry.opaque = true;
+  for (size_t i = 3; i < bytes && entry.opaque; i += 4) entry.opaque = bitmap.rgba[i] == 255;
+  return entry;
+}
+
+void SdlRenderer::DropUnusedBitmaps() {
+  for (auto it = bitmaps_.begin(); it != bitmaps_.end();) {
+    if (it->second.lastDrawnFrame != frame_) {
+      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      it = bitmaps_.erase(it);
+    } else {
+      ++it;
     }
   }
-  std::stable_sort(images_.begin(), images_.end(),
-                   [](const Image* a, const Image* b) { return a->sortingOrder < b->sortingOrder; });
-  std::stable_sort(items_.begin(), items_.end(),
-                   [](const DrawItem& a, const DrawItem& b) { return a.sortingOrder < b.sortingOrder; });
 }
 
-void SdlRenderer::DrawImage(const Image& image, int widthPx, int heightPx) {
-  SDL_Texture* texture = textures_.Get(image.sprite);
-  if (!texture) return;
-  SDL_Color color = ToSdl(image.color);
-  float w = static_cast<float>(widthPx), h = static_cast<float>(heightPx);
-  Vec2 tile = image.TileSizePx(h);
-  if (!image.tiled || tile.x < 1 || tile.y < 1) {
-    // A stretched image is an unrotated copy over the whole output: the renderer's copy
-    // path fills it several times faster than geometry does on the software renderer.
+void SdlRenderer::DrawOne(const ::DrawQuad& quad, float outputAreaPx) {
+  if (clippedAway_) return;
+  const Resolved resolved = Resolve(quad);
+  if (!resolved.ok) return;
+  const SDL_Color color = ToSdl(quad.color);
+  if (color.a == 0) return;
+  const bool opaque = quad.opaque || (color.a == 255 && resolved.opaque);
+  const SDL_BlendMode blend = opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+  ++stats_.quads;
+  if (!opaque) ++stats_.blendedQuads;
+
+  const Vec2* c = quad.corners;
+  const bool upright = c[0].x == c[3].x && c[1].x == c[2].x && c[0].y == c[1].y && c[2].y == c[3].y &&
+                       c[0].x < c[1].x && c[3].y < c[0].y;
+  const bool wholeImage = quad.uv[0] == 0 && quad.uv[1] == 1 && quad.uv[2] == 1 && quad.uv[3] == 0;
+  if (resolved.texture && upright && wholeImage && (c[1].x - c[0].x) * (c[0].y - c[3].y) >= kCopyAreaFraction * outputAreaPx) {
     Flush();
+    SDL_Texture* texture = resolved.texture;
     SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(texture, color.a);
-    const SDL_FRect whole{0, 0, w, h};
-    SDL_RenderCopyF(renderer_, texture, nullptr, &whole);
+    SDL_SetTextureBlendMode(texture, blend);
+    const SDL_FRect rect{c[3].x, c[3].y, c[1].x - c[0].x, c[0].y - c[3].y};
+    SDL_RenderCopyF(renderer_, texture, nullptr, &rect);
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
-    ++stats_.quads;
+    ++stats_.copies;
     return;
   }
-  // Tiles start at the lower-left corner; the last column and row are cut to the screen,
-  // showing the part of the tile that lies on screen.
-  for (float y = 0; y < h; y += tile.y) {
-    float top = std::min(y + tile.y, h);
-    float vTop = 1 - (top - y) / tile.y;
-    for (float x = 0; x < w; x += tile.x) {
-      float right = std::min(x + tile.x, w);
-      const SDL_FPoint corners[4] = {{x, h - y}, {right, h - y}, {right, h - top}, {x, h - top}};
-      const float uv[4] = {0, 1, (right - x) / tile.x, vTop};
-      AddQuad(texture, corners, uv, color);
-    }
-  }
-}
 
-void SdlRenderer::DrawSprite(const SpriteRenderer& renderer, const WorldView& view) {
-  SDL_Texture* texture = textures_.Get(renderer.sprite);
-  if (!texture) return;
-  const Sprite& sprite = *renderer.sprite;
-  Vec2 size = sprite.SizeUnits();
-  float x0 = -sprite.pivot.x * size.x, x1 = x0 + size.x;
-  float y0 = -sprite.pivot.y * size.y, y1 = y0 + size.y;
-  // The object's full transform, then the camera's orthographic projection, flattened
-  // into one 2D affine map from sprite space to SDL pixels (y down).
-  const Mat4 world = renderer.object().LocalToWorld();
-  const float* m = world.m;
-  float ax = m[0] * view.ppu, bx = m[4] * view.ppu;
-  float cx = (m[12] - view.centre.x) * view.ppu + view.halfWidthPx;
-  float ay = -m[1] * view.ppu, by = -m[5] * view.ppu;
-  float cy = view.heightPx - ((m[13] - view.centre.y) * view.ppu + view.halfHeightPx);
-  auto at = [&](float x, float y) { return SDL_FPoint{ax * x + bx * y + cx, ay * x + by * y + cy}; };
-  const SDL_FPoint corners[4] = {at(x0, y0), at(x1, y0), at(x1, y1), at(x0, y1)};
-  float u0 = renderer.flipX ? 1.0f : 0.0f, v0 = renderer.flipY ? 0.0f : 1.0f;
-  const float uv[4] = {u0, v0, 1 - u0, 1 - v0};
-  AddQuad(texture, corners, uv, ToSdl(renderer.color));
-}
-
-void SdlRenderer::DrawParticles(const ParticleSystem& system, const WorldView& view) {
-  SDL_Texture* texture = textures_.Get(system.sprite);
-  if (!texture) return;
-  Vec2 size = system.sprite->SizeUnits();
-  float longer = std::max(size.x, size.y);
-  if (longer <= 0) return;
-  const float uv[4] = {0, 1, 1, 0};
-  for (const ParticleSystem::Particle& p : system.Particles()) {
-    if (p.color.a <= 0 || p.size <= 0) continue;
-    Vec3 centre = system.WorldPosition(p);
-    float halfW = size.x / longer * p.size * view.ppu / 2, halfH = size.y / longer * p.size * view.ppu / 2;
-    float sx = (centre.x - view.centre.x) * view.ppu + view.halfWidthPx;
-    float sy = view.heightPx - ((centre.y - view.centre.y) * view.ppu + view.halfHeightPx);
-    const SDL_FPoint corners[4] = {
-        {sx - halfW, sy + halfH}, {sx + halfW, sy + halfH}, {sx + halfW, sy - halfH}, {sx - halfW, sy - halfH}};
-    AddQuad(texture, corners, uv, ToSdl(p.color));
-  }
-}
-
-void SdlRenderer::AddQuad(SDL_Texture* texture, const SDL_FPoint corners[4], const float uv[4], SDL_Color color) {
-  if (texture != batchTexture_) {
+  if (!batchOpen_ || resolved.texture != batchTexture_ || blend != batchBlend_) {
     Flush();
-    batchTexture_ = texture;
+    batchOpen_ = true;
+    batchTexture_ = resolved.texture;
+    batchBlend_ = blend;
   }
-  ++stats_.quads;
-  int base = static_cast<int>(vertices_.size());
+  const int base = static_cast<int>(vertices_.size());
+  const float* uv = quad.uv;
   const SDL_FPoint texCoords[4] = {{uv[0], uv[1]}, {uv[2], uv[1]}, {uv[2], uv[3]}, {uv[0], uv[3]}};
-  for (int i = 0; i < 4; ++i) vertices_.push_back({corners[i], color, texCoords[i]});
+  for (int i = 0; i < 4; ++i) vertices_.push_back({{c[i].x, c[i].y}, color, texCoords[i]});
   for (int offset : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + offset);
 }
 
 void SdlRenderer::Flush() {
   if (!vertices_.empty()) {
-    SDL_RenderGeometry(renderer_, batchTexture_, vertices_.data(), static_cast<int>(vertices_.size()),
-                       indices_.data(), static_cast<int>(indices_.size()));
+    // Textured geometry blends by its texture's mode, flat colour by the renderer's.
+    if (batchTexture_)
+      SDL_SetTextureBlendMode(batchTexture_, batchBlend_);
+    else
+      SDL_SetRenderDrawBlendMode(renderer_, batchBlend_);
+    SDL_RenderGeometry(renderer_, batchTexture_, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                       static_cast<int>(indices_.size()));
     ++stats_.geometryCalls;
   }
   vertices_.clear();
   indices_.clear();
+  batchOpen_ = false;
   batchTexture_ = nullptr;
+}
+
+void SdlRenderer::PushClip(const Rect& clipPx) {
+  Flush();
+  // Whole pixels whose centres lie inside the rectangle.
+  const int x0 = static_cast<int>(std::lround(clipPx.x)), y0 = static_cast<int>(std::lround(clipPx.y));
+  const int x1 = static_cast<int>(std::lround(clipPx.x + clipPx.width));
+  const int y1 = static_cast<int>(std::lround(clipPx.y + clipPx.height));
+  SDL_Rect rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+  if (!clips_.empty()) {
+    SDL_Rect inside{0, 0, 0, 0};
+    if (!SDL_IntersectRect(&clips_.back(), &rect, &inside)) inside = {0, 0, 0, 0};
+    rect = inside;
+  }
+  clips_.push_back(rect);
+  ApplyClip();
+}
+
+void SdlRenderer::PopClip() {
+  Flush();
+  if (clips_.empty()) {
+    if (!warnedUnbalancedClip_) Log::Warning("draw list: a clip popped that was never pushed");
+    warnedUnbalancedClip_ = true;
+    return;
+  }
+  clips_.pop_back();
+  ApplyClip();
+}
+
+void SdlRenderer::ApplyClip() {
+  if (clips_.empty()) {
+    clippedAway_ = false;
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    return;
+  }
+  const SDL_Rect& rect = clips_.back();
+  clippedAway_ = rect.w <= 0 || rect.h <= 0;
+  if (!clippedAway_) SDL_RenderSetClipRect(renderer_, &rect);
 }

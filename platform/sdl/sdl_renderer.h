@@ -1,22 +1,25 @@
 #pragma once
-// Draws a scene with an SDL_Renderer: clears to the main camera's background colour, draws
-// the full-screen Images, then every SpriteRenderer and particle on shown objects by
-// sorting order (ties in creation order) as textured, tinted quads through
-// SDL_RenderGeometry, batching consecutive quads that share a texture. Owned by the window
-// code, which keeps the SDL_Renderer alive for as long as this object lives.
+// Rasterises a DrawList with an SDL_Renderer: clears to the list's colour unless an opaque
+// background covers the output, then draws the commands in order. Textured quads go
+// through SDL_RenderGeometry, consecutive quads sharing a texture and blend mode in one
+// call; a large upright quad (a stretched background) is one copy, which the software
+// renderer fills several times faster. Quads that cover their pixels fully (colour alpha 1
+// and an opaque image, or a flat colour) are drawn without blending. Bitmaps are uploaded
+// once per Bitmap::id and dropped after a frame that did not draw them. Clip rectangles
+// nest by intersection. Owned by the window code, which keeps the SDL_Renderer alive for as
+// long as this object lives.
 
 #include <SDL2/SDL.h>  // prefixed: the test target has no SDL include path
 
-#include <typeinfo>
-#include <utility>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/math.h"
+#include "platform/render/draw_list.h"
+#include "platform/render/draw_list_builder.h"
 #include "platform/sdl/texture_cache.h"
 
-class Behaviour;
-class Camera;
-class Image;
 class Scene;
 
 class SdlRenderer {
@@ -25,65 +28,79 @@ class SdlRenderer {
   static constexpr float kContentReferenceHeightPx = 960;
 
   explicit SdlRenderer(SDL_Renderer* renderer);
+  ~SdlRenderer();
   SdlRenderer(const SdlRenderer&) = delete;
   SdlRenderer& operator=(const SdlRenderer&) = delete;
 
-  // Draws at the renderer's real output size (SDL_GetRendererOutputSize).
+  // Builds the scene's list at the renderer's real output size (SDL_GetRendererOutputSize)
+  // and draws it.
   void Draw(Scene& scene);
-  // Draws onto an output of that size in pixels. Does not present.
+  // Builds the scene's list for an output of that size in pixels and draws it. Does not
+  // present.
   void Draw(Scene& scene, int outputWidthPx, int outputHeightPx);
+  // Draws a list built elsewhere. Its textures must stay alive until this returns.
+  void Draw(const DrawList& list);
+
+  // The list the last Draw(Scene&...) built, and one ready for building with this
+  // renderer's knowledge of which sprites are opaque.
+  const DrawList& list() const { return list_; }
+  DrawList& PrepareList();
 
   // The SVG raster scale for an output of that height: a multiple of 0.5, at least 1,
   // so resizing the window re-rasterises only when the density changes by a step.
   static float RasterScaleFor(int outputHeightPx);
 
-  // What the last Draw sent to SDL: quads drawn and SDL_RenderGeometry calls made.
+  // What the last Draw sent to SDL.
   struct FrameStats {
-    int quads = 0;
-    int geometryCalls = 0;
+    int quads = 0;          // quads drawn (clipped-away ones not counted)
+    int geometryCalls = 0;  // SDL_RenderGeometry calls
+    int copies = 0;         // SDL_RenderCopyF calls
+    int blendedQuads = 0;   // quads drawn with blending
+    bool cleared = false;   // the frame began with a clear
   };
   const FrameStats& lastFrame() const { return stats_; }
 
   TextureCache& textures() { return textures_; }
+  size_t BitmapTextureCount() const { return bitmaps_.size(); }
 
  private:
-  struct WorldView {
-    Vec3 centre;         // camera position, world units
-    float ppu;           // screen pixels per world unit
-    float halfWidthPx;
-    float halfHeightPx;
-    float heightPx;
+  struct BitmapTexture {
+    SDL_Texture* texture = nullptr;  // null when the bitmap could not be uploaded
+    bool opaque = false;
+    uint64_t lastDrawnFrame = 0;
   };
-  enum class Kind { Other, Camera, Image, Sprite, Particles };
-  struct DrawItem {
-    int sortingOrder;
-    const Behaviour* component;  // of the kind named by kind
-    Kind kind;
+  struct Resolved {
+    SDL_Texture* texture = nullptr;
+    bool opaque = false;  // the image has no transparent pixel (a flat colour counts)
+    bool ok = false;      // false: nothing to draw
   };
 
-  // One pass over the shown behaviours: the main camera, the images, the world's quads.
-  void Collect(Scene& scene);
-  Kind KindOf(const Behaviour& behaviour);
-  void DrawImage(const Image& image, int widthPx, int heightPx);
-  void DrawSprite(const class SpriteRenderer& renderer, const WorldView& view);
-  void DrawParticles(const class ParticleSystem& system, const WorldView& view);
-
-  // Queues one quad; corners are in SDL pixels (y down) in the order lower-left,
-  // lower-right, upper-right, upper-left, and uv gives the texture's u0, v0, u1, v1
-  // at the lower-left and upper-right corners.
-  void AddQuad(SDL_Texture* texture, const SDL_FPoint corners[4], const float uv[4], SDL_Color color);
+  Resolved Resolve(const DrawQuad& quad);
+  BitmapTexture& Upload(const Bitmap& bitmap);
+  void DrawOne(const DrawQuad& quad, float outputAreaPx);
+  void PushClip(const Rect& clipPx);
+  void PopClip();
+  void ApplyClip();
   void Flush();
+  void DropUnusedBitmaps();
 
   SDL_Renderer* renderer_;
   TextureCache textures_;
-  Camera* camera_ = nullptr;
-  std::vector<const Image*> images_;
-  std::vector<DrawItem> items_;
-  // What each concrete behaviour type is to the renderer, found once per type: type_info
-  // pointers compare in one step where a failed dynamic_cast walks the class hierarchy.
-  std::vector<std::pair<const std::type_info*, Kind>> kinds_;
+  DrawListBuilder builder_;
+  DrawList list_;
+  std::unordered_map<uint64_t, BitmapTexture> bitmaps_;
+  uint64_t frame_ = 0;
+  // The last sprite resolved, so runs of quads of one sprite skip the cache lookup.
+  const Sprite* lastSprite_ = nullptr;
+  Resolved lastResolved_;
+
+  std::vector<SDL_Rect> clips_;  // the effective (intersected) clip of each level
+  bool clippedAway_ = false;     // the current clip is empty: quads are skipped
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
-  SDL_Texture* batchTexture_ = nullptr;
+  bool batchOpen_ = false;
+  SDL_Texture* batchTexture_ = nullptr;  // null: flat colour
+  SDL_BlendMode batchBlend_ = SDL_BLENDMODE_BLEND;
   FrameStats stats_;
+  bool warnedUnbalancedClip_ = false;
 };

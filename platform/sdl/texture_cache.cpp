@@ -33,22 +33,44 @@ void TextureCache::SetRasterScale(float rasterScale) {
 SDL_Texture* TextureCache::Get(const SpriteRef& sprite) {
   if (!sprite) return nullptr;
   auto it = entries_.find(sprite.get());
-  if (it != entries_.end() && !it->second.owner.expired()) return it->second.texture;
+  if (it != entries_.end() && it->second.hasOwner && !it->second.owner.expired()) return it->second.texture;
+  if (it != entries_.end() && !it->second.hasOwner) {
+    // Made from the bare address while this handle's sprite was alive: the same sprite.
+    it->second.owner = sprite;
+    it->second.hasOwner = true;
+    return it->second.texture;
+  }
   if (it != entries_.end()) {
     if (it->second.texture) SDL_DestroyTexture(it->second.texture);
     entries_.erase(it);
   }
   if (entries_.size() >= 2 * prunedAtSize_ + 16) PruneFreed();
-  Entry entry;
+  Entry entry = Make(*sprite);
   entry.owner = sprite;
-  entry.texture = Make(*sprite);
+  entry.hasOwner = true;
   entries_[sprite.get()] = entry;
   return entry.texture;
 }
 
+TextureCache::Entry& TextureCache::Find(const Sprite* sprite) {
+  auto it = entries_.find(sprite);
+  if (it != entries_.end() && (!it->second.hasOwner || !it->second.owner.expired())) return it->second;
+  if (it != entries_.end()) {
+    // Its handle died, so the sprite at this address now is another one.
+    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    entries_.erase(it);
+  }
+  if (entries_.size() >= 2 * prunedAtSize_ + 16) PruneFreed();
+  return entries_[sprite] = Make(*sprite);
+}
+
+SDL_Texture* TextureCache::Get(const Sprite* sprite) { return sprite ? Find(sprite).texture : nullptr; }
+
+bool TextureCache::IsOpaque(const Sprite* sprite) { return sprite && Find(sprite).opaque; }
+
 void TextureCache::PruneFreed() {
   for (auto it = entries_.begin(); it != entries_.end();) {
-    if (it->second.owner.expired()) {
+    if (it->second.hasOwner && it->second.owner.expired()) {
       if (it->second.texture) SDL_DestroyTexture(it->second.texture);
       it = entries_.erase(it);
     } else {
@@ -73,7 +95,21 @@ void TextureCache::RasterSize(const Sprite& sprite, int& widthPx, int& heightPx)
   heightPx = std::max(1, static_cast<int>(std::lround(h * fit)));
 }
 
-SDL_Texture* TextureCache::Make(const Sprite& sprite) {
+bool TextureCache::SurfaceIsOpaque(SDL_Surface* surface) {
+  const SDL_PixelFormat* format = surface->format;
+  if (format->Amask == 0) return !SDL_ISPIXELFORMAT_INDEXED(format->format);
+  if (format->BytesPerPixel != 4 || SDL_MUSTLOCK(surface)) return false;
+  const Uint32 alpha = format->Amask;
+  for (int y = 0; y < surface->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+    for (int x = 0; x < surface->w; ++x)
+      if ((row[x] & alpha) != alpha) return false;
+  }
+  return true;
+}
+
+TextureCache::Entry TextureCache::Make(const Sprite& sprite) {
+  Entry entry;
   int widthPx = 0, heightPx = 0;
   RasterSize(sprite, widthPx, heightPx);
   SDL_Surface* surface = nullptr;
@@ -81,15 +117,17 @@ SDL_Texture* TextureCache::Make(const Sprite& sprite) {
     surface = DecodeImage(sprite.fileBytes, sprite.path, sprite.isVector, widthPx, heightPx);
   } catch (const std::exception& e) {
     Log::Error(std::string("sprite not drawn: ") + e.what());
-    return nullptr;
+    return entry;
   }
-  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+  entry.opaque = SurfaceIsOpaque(surface);
+  entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
   SDL_FreeSurface(surface);
-  if (!texture) {
+  if (!entry.texture) {
     Log::Error("sprite not drawn: " + sprite.path + ": " + SDL_GetError());
-    return nullptr;
+    entry.opaque = false;
+    return entry;
   }
-  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-  return texture;
+  SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
+  return entry;
 }

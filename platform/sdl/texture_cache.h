@@ -2,7 +2,8 @@
 // The renderer's textures, one per sprite, rasterised once at the current raster scale
 // (SVGs at their source size, at least kMinVectorRasterPx on the longer side, times the
 // scale; PNGs as they are) and kept until the scale changes, the sprite is freed, or
-// Clear(). Owned by SdlRenderer; every texture belongs to the SDL_Renderer it was made
+// Clear(). Each texture knows whether its pixels are all opaque, so opaque images can be
+// drawn without blending. Owned by SdlRenderer; every texture belongs to the SDL_Renderer it was made
 // with, so the cache dies with that renderer.
 
 #include <SDL2/SDL.h>  // prefixed: the test target has no SDL include path
@@ -25,6 +26,12 @@ class TextureCache {
   // The texture for sprite, made on first use. Returns nullptr (logging once per sprite)
   // when the sprite cannot be decoded or uploaded, so one bad image does not stop a frame.
   SDL_Texture* Get(const SpriteRef& sprite);
+  // The same for a sprite known only by address, alive for the length of the call. A
+  // texture made here has no handle to watch, so prefer Get(SpriteRef) first where one
+  // is at hand; an entry whose handle died is made again.
+  SDL_Texture* Get(const Sprite* sprite);
+  // True when every pixel of the sprite's texture is opaque (found once, when it is made).
+  bool IsOpaque(const Sprite* sprite);
 
   // Vector sprites are rasterised at their source size times rasterScale. Changing the
   // scale drops every texture so each is rasterised again at the new density.
@@ -39,11 +46,15 @@ class TextureCache {
   struct Entry {
     std::weak_ptr<const Sprite> owner;  // detects a freed sprite whose address was reused
     SDL_Texture* texture = nullptr;     // null when making it failed
+    bool hasOwner = false;              // made from a handle (else owner is always empty)
+    bool opaque = false;                // no pixel with alpha below 255
   };
 
-  SDL_Texture* Make(const Sprite& sprite);
+  Entry& Find(const Sprite* sprite);
+  Entry Make(const Sprite& sprite);
   void RasterSize(const Sprite& sprite, int& widthPx, int& heightPx) const;
   void PruneFreed();
+  static bool SurfaceIsOpaque(SDL_Surface* surface);
 
   SDL_Renderer* renderer_;
   float rasterScale_ = 1;

@@ -1,6 +1,7 @@
 // The SDL renderer on SDL's software renderer drawing into an offscreen surface: where
 // sprites land, tint and alpha, sorting, the full transform, flips, background images,
-// particles, and batching.
+// particles, batching, and lists made by hand: flat colours, bitmaps, nested clips, and
+// the clear and blending an opaque background saves.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -16,6 +17,7 @@
 #include "platform/engine.h"
 #include "platform/image.h"
 #include "platform/particle_system.h"
+#include "platform/render/draw_list.h"
 #include "platform/scene.h"
 #include "platform/sdl/sdl_renderer.h"
 #include "platform/sprite_renderer.h"
@@ -334,6 +336,188 @@ TEST_F(SdlRendererTest, TexturesAreRasterisedOnceAndAgainWhenTheDensityChanges) 
   EXPECT_FLOAT_EQ(renderer->textures().rasterScale(), 2.0f);
   SDL_QueryTexture(renderer->textures().Get(white), nullptr, nullptr, &w, &h);
   EXPECT_EQ(w, 256);
+}
+
+void ExpectNear(Rgb actual, Rgb expected) {
+  EXPECT_NEAR(actual.r, expected.r, 3) << actual << " against " << expected;
+  EXPECT_NEAR(actual.g, expected.g, 3) << actual << " against " << expected;
+  EXPECT_NEAR(actual.b, expected.b, 3) << actual << " against " << expected;
+}
+
+// A hand-made list for the whole output.
+DrawList ListOf(Color clear = {0.0f, 0.2f, 0.4f, 1.0f}) {
+  DrawList list;
+  list.Clear(kWidth, kHeight);
+  list.clearColor = clear;
+  return list;
+}
+
+// An upright quad over x0..x1, y0..y1 (output pixels, y down).
+DrawQuad Box(float x0, float y0, float x1, float y1, Color color) {
+  DrawQuad q;
+  q.corners[0] = {x0, y1};
+  q.corners[1] = {x1, y1};
+  q.corners[2] = {x1, y0};
+  q.corners[3] = {x0, y0};
+  q.color = color;
+  return q;
+}
+
+TEST_F(SdlRendererTest, FlatColourQuadsFillTheirCornersAndBlendByAlpha) {
+  DrawList list = ListOf();
+  list.AddQuad(Box(100, 100, 200, 200, Color::Red()));
+  list.AddQuad(Box(150, 100, 250, 200, {0, 1, 0, 0.5f}));
+  renderer->Draw(list);
+  SDL_RenderFlush(sdl);
+  // y down in the list, y up in Pixel.
+  EXPECT_EQ(Pixel(120, kHeight - 150), kRed);
+  ExpectNear(Pixel(175, kHeight - 150), {128, 128, 0});
+  ExpectNear(Pixel(225, kHeight - 150), {0, 153, 51});
+  EXPECT_EQ(Pixel(300, kHeight - 150), kBg);
+  EXPECT_EQ(renderer->lastFrame().quads, 2);
+  EXPECT_EQ(renderer->lastFrame().blendedQuads, 1);  // the opaque one is copied in
+}
+
+struct ClipCase {
+  const char* name;
+  std::vector<Rect> clips;  // pushed in order, a quad over the whole output drawn inside all of them
+  Rect visible;             // where it shows (y down); empty: nowhere
+};
+
+void PrintTo(const ClipCase& c, std::ostream* out) { *out << c.name; }
+
+class SdlRendererClipTest : public SdlRendererTest, public ::testing::WithParamInterface<ClipCase> {};
+
+TEST_P(SdlRendererClipTest, ClipsNestByIntersectionAndPopRestoresTheOuterOne) {
+  const ClipCase& c = GetParam();
+  DrawList list = ListOf();
+  for (const Rect& clip : c.clips) list.PushClip(clip);
+  list.AddQuad(Box(0, 0, kWidth, kHeight, Color::Red()));
+  for (size_t i = 0; i < c.clips.size(); ++i) list.PopClip();
+  list.AddQuad(Box(0, 0, 20, 20, {0, 0, 1, 1}));  // after every pop: unclipped again
+  renderer->Draw(list);
+  SDL_RenderFlush(sdl);
+  for (int y = 30; y < kHeight; y += 10) {
+    for (int x = 0; x < kWidth; x += 10) {
+      const bool inside = c.visible.width > 0 && x >= c.visible.x && x < c.visible.x + c.visible.width &&
+                          y >= c.visible.y && y < c.visible.y + c.visible.height;
+      ASSERT_EQ(Pixel(x, kHeight - 1 - y), inside ? kRed : kBg) << c.name << " at " << x << ", " << y;
+    }
+  }
+  EXPECT_EQ(Pixel(10, kHeight - 11), kBlue);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clips, SdlRendererClipTest,
+    ::testing::Values(ClipCase{"none", {}, {0, 0, kWidth, kHeight}},
+                      ClipCase{"one", {{100, 200, 150, 300}}, {100, 200, 150, 300}},
+                      ClipCase{"nested intersect", {{100, 200, 150, 300}, {200, 100, 200, 200}}, {200, 200, 50, 100}},
+                      ClipCase{"disjoint nest shows nothing", {{0, 100, 100, 100}, {300, 100, 100, 100}}, {}},
+                      ClipCase{"inner wider than outer", {{100, 200, 150, 300}, {0, 0, kWidth, kHeight}},
+                               {100, 200, 150, 300}}),
+    [](const auto& testInfo) {
+      std::string name = testInfo.param.name;
+      for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
+
+TEST_F(SdlRendererTest, APopLeavesTheOuterClipInForce) {
+  DrawList list = ListOf();
+  list.PushClip({0, 0, 100, 100});
+  list.PushClip({50, 50, 100, 100});
+  list.PopClip();
+  list.AddQuad(Box(0, 0, 200, 200, Color::Red()));  // only its outer-clipped part shows
+  list.PopClip();
+  renderer->Draw(list);
+  SDL_RenderFlush(sdl);
+  EXPECT_EQ(Pixel(10, kHeight - 11), kRed);
+  EXPECT_EQ(Pixel(90, kHeight - 91), kRed);
+  EXPECT_EQ(Pixel(110, kHeight - 111), kBg);
+  EXPECT_EQ(Pixel(150, kHeight - 51), kBg);
+}
+
+TEST_F(SdlRendererTest, ABitmapQuadShowsItsPixelsAndIsUploadedOncePerId) {
+  // 20 x 20 in quadrants: red, green on the top; blue, half-transparent white below.
+  auto bitmap = std::make_shared<Bitmap>();
+  bitmap->widthPx = bitmap->heightPx = 20;
+  const uint8_t quadrants[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 128}};
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x) {
+      const uint8_t* px = quadrants[(y / 10) * 2 + x / 10];
+      bitmap->rgba.insert(bitmap->rgba.end(), px, px + 4);
+    }
+  DrawList list = ListOf();
+  DrawQuad q = Box(100, 100, 300, 300, Color::White());
+  q.bitmap = bitmap.get();
+  list.AddQuad(q);
+  for (int frame = 0; frame < 2; ++frame) {
+    renderer->Draw(list);
+    SDL_RenderFlush(sdl);
+    EXPECT_EQ(Pixel(120, kHeight - 120), kRed);
+    EXPECT_EQ(Pixel(280, kHeight - 120), kGreen);
+    EXPECT_EQ(Pixel(120, kHeight - 280), kBlue);
+    Rgb blended = Pixel(280, kHeight - 280);  // half white over the background
+    EXPECT_NEAR(blended.r, 128, 3);
+    EXPECT_NEAR(blended.b, 178, 3);
+    EXPECT_EQ(Pixel(320, kHeight - 200), kBg);
+    EXPECT_EQ(renderer->BitmapTextureCount(), 1u);
+  }
+  // New pixels come with a new id; the old texture goes once a frame does not draw it.
+  auto changed = std::make_shared<Bitmap>(*bitmap);
+  changed->id = Bitmap::NextId();
+  for (size_t i = 0; i < changed->rgba.size(); i += 4)
+    if (changed->rgba[i] == 255 && changed->rgba[i + 1] == 0) changed->rgba[i] = 0, changed->rgba[i + 1] = 255;
+  list.commands[0].quad.bitmap = changed.get();
+  renderer->Draw(list);
+  SDL_RenderFlush(sdl);
+  EXPECT_EQ(Pixel(120, kHeight - 120), kGreen);
+  EXPECT_EQ(renderer->BitmapTextureCount(), 1u);
+  renderer->Draw(ListOf());
+  EXPECT_EQ(renderer->BitmapTextureCount(), 0u);
+}
+
+TEST_F(SdlRendererTest, ABitmapWithTheWrongNumberOfBytesIsSkipped) {
+  Bitmap bitmap;
+  bitmap.widthPx = bitmap.heightPx = 4;
+  bitmap.rgba.assign(10, 255);
+  DrawList list = ListOf();
+  DrawQuad q = Box(100, 100, 300, 300, Color::White());
+  q.bitmap = &bitmap;
+  list.AddQuad(q);
+  renderer->Draw(list);
+  SDL_RenderFlush(sdl);
+  EXPECT_EQ(Pixel(200, kHeight - 200), kBg);
+  EXPECT_EQ(renderer->lastFrame().quads, 0);
+}
+
+TEST_F(SdlRendererTest, AnOpaqueBackgroundSkipsTheClearAndDrawsWithoutBlending) {
+  const char* opaqueSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" viewBox="0 0 100 100">
+    <rect x="0" y="0" width="100" height="100" fill="#00ff00"/></svg>)";
+  Image* image = scene().CreateObject("Background").AddBehaviour<Image>();
+  image->sprite = LoadSvg("opaque.svg", opaqueSvg);
+  Draw();
+  EXPECT_FALSE(renderer->lastFrame().cleared);
+  EXPECT_EQ(renderer->lastFrame().blendedQuads, 0);
+  EXPECT_EQ(Pixel(5, 5), kGreen);
+  EXPECT_EQ(Pixel(535, 955), kGreen);
+
+  image->color = {1, 1, 1, 0.5f};  // see-through: the clear shows under it
+  Draw();
+  EXPECT_TRUE(renderer->lastFrame().cleared);
+  EXPECT_EQ(renderer->lastFrame().blendedQuads, 1);
+  ExpectNear(Pixel(5, 5), {0, 153, 51});
+
+  image->color = Color::White();
+  image->sprite = white;  // 100 x 50: opaque too
+  Draw();
+  EXPECT_FALSE(renderer->lastFrame().cleared);
+  image->sprite = leftRed;
+  image->sprite = LoadSvg("holes.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100"
+    viewBox="0 0 100 100"><circle cx="50" cy="50" r="40" fill="#ff0000"/></svg>)");
+  Draw();
+  EXPECT_TRUE(renderer->lastFrame().cleared);  // transparent corners
+  EXPECT_EQ(Pixel(2, 2), kBg);
 }
 
 TEST(SdlRendererRasterScale, StepsInHalvesFromTheContentHeight) {

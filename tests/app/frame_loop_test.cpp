@@ -1,0 +1,80 @@
+// The frame loop against a device that counts what it is asked to do: a window draws and
+// shows every frame; a headless run draws only the frame its screenshot reads, and draws it
+// before the screenshot is taken.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// The frame loop belongs to the application, not to a library the tests link, so its one
+// source is compiled in here.
+#include "app/frame_loop.cpp"  // NOLINT(bugprone-suspicious-include)
+
+namespace {
+
+class CountingDevice final : public Device {
+ public:
+  void Open(const DeviceOptions&) override {}
+  void Close() override {}
+  bool PollInput(TouchTracker&, InputState&) override { return true; }
+  bool IsPaused() const override { return false; }
+  void WaitForEvent(double) override {}
+  OutputSize OutputSizePx() const override { return {90, 160}; }
+  void Draw(Scene&) override { calls.push_back("draw " + std::to_string(Time::FrameCount())); }
+  void SaveScreenshot(const std::string& path) override { calls.push_back("screenshot " + path); }
+  void Present() override { calls.push_back("present"); }
+  bool PresentPaces(int) const override { return false; }
+  std::unique_ptr<AudioOutput> CreateAudioOutput() override { return nullptr; }
+  double NowSeconds() const override { return now += 0.001; }
+  void SleepSeconds(double) override {}
+
+  std::vector<std::string> calls;
+  mutable double now = 0;
+};
+
+struct LoopCase {
+  const char* name;
+  bool drawEveryFrame;
+  std::string screenshot;
+  size_t expectedCalls;
+  std::vector<std::string> expectedTail;  // the last calls, in order
+};
+
+void PrintTo(const LoopCase& c, std::ostream* out) { *out << c.name; }
+
+class FrameLoopDrawTest : public ::testing::TestWithParam<LoopCase> {};
+
+TEST_P(FrameLoopDrawTest, DrawsTheFramesSomethingSees) {
+  const LoopCase& c = GetParam();
+  Engine engine;
+  engine.AddScene(0, "Empty", [](Scene&) {});
+  engine.LoadScene(0);
+  CountingDevice device;
+  FrameLoopOptions options;
+  options.frames = 5;
+  options.fixedDeltaSeconds = 1 / 60.0f;
+  options.paced = false;
+  options.drawEveryFrame = c.drawEveryFrame;
+  options.screenshotPath = c.screenshot;
+  FrameLoop loop(engine, device, options);
+  EXPECT_EQ(loop.Run(), 5);
+  ASSERT_EQ(device.calls.size(), c.expectedCalls);
+  for (size_t i = 0; i < c.expectedTail.size(); ++i)
+    EXPECT_EQ(device.calls[device.calls.size() - c.expectedTail.size() + i], c.expectedTail[i]);
+  EXPECT_EQ(loop.FramesDrawn(), c.drawEveryFrame ? 5 : (c.screenshot.empty() ? 0 : 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loops, FrameLoopDrawTest,
+    ::testing::Values(LoopCase{"window", true, "", 10, {"draw 4", "present", "draw 5", "present"}},
+                      LoopCase{"window with screenshot", true, "a.png", 11, {"draw 5", "screenshot a.png", "present"}},
+                      LoopCase{"headless", false, "", 0, {}},
+                      LoopCase{"headless with screenshot", false, "b.png", 3, {"draw 5", "screenshot b.png", "present"}}),
+    [](const auto& testInfo) {
+      std::string name = testInfo.param.name;
+      for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
+
+}  // namespace
