@@ -3,12 +3,13 @@
 #include <string>
 
 #include "gameplay/spawner.h"
-#include "platform/label.h"
+#include "platform/ui/label.h"
 #include "platform/math.h"
 #include "platform/object.h"
 #include "platform/physics2d.h"
 #include "platform/random.h"
 #include "platform/time.h"
+#include "platform/ui/slider.h"
 #include "play_ui/game_ui.h"
 #include "play_ui/scene_animation.h"
 #include "play_ui/tutorial.h"
@@ -45,7 +46,8 @@ void Game::Start() {
   startCash_ = cash();
   if (Tutorial::doTutorial && !chillMode && tutorial) tutorial->object().SetActive(true);
   if (chillMode) {
-    if (gameUI) gameUI->ShowWaveBars(false);
+    if (gameUI && gameUI->waveTimerSlider) gameUI->waveTimerSlider->object().SetActive(false);
+    if (gameUI && gameUI->waveCompletionSlider) gameUI->waveCompletionSlider->object().SetActive(false);
     SetEnabled(false);
     return;
   }
@@ -62,8 +64,11 @@ void Game::WaveLoop() {
   const float dt = Time::DeltaTime();
   waveTimerValue_ = Clamp01(1 - waveTimer_ / waveDuration_);
   const float target = Clamp01(static_cast<float>(score_) / static_cast<float>(enemiesPerWave));
+  // The bar is read back: it moves from where it stands.
+  if (gameUI && gameUI->waveCompletionSlider) waveCompletionValue_ = gameUI->waveCompletionSlider->value;
   waveCompletionValue_ = MoveTowards(waveCompletionValue_, target, dt);
-  if (gameUI) gameUI->SetWaveBars(waveTimerValue_, waveCompletionValue_);
+  if (gameUI && gameUI->waveTimerSlider) gameUI->waveTimerSlider->value = waveTimerValue_;
+  if (gameUI && gameUI->waveCompletionSlider) gameUI->waveCompletionSlider->value = waveCompletionValue_;
   if (waveIntermission_) {
     waveTimer_ -= dt;
     if (waveTimer_ <= 0) NextWave();
@@ -100,7 +105,7 @@ void Game::NextWave() {
     }
   }
   score_ = 0;
-  if (gameUI) gameUI->FadeWaveBanner(1, 0, 2);
+  if (gameUI) gameUI->FadeImage(gameUI->waveBanner, 1, 0, 2);
   if (Trace::On())
     Trace::Event("wave_start")
         .Int("wave", waveNumber_)
@@ -126,7 +131,7 @@ void Game::EndWave() {
   }
   if (spawner) spawner->KillAllEnemies();
   score_ = 0;
-  if (gameUI) gameUI->FadeWaveBanner(0, 1, 2);
+  if (gameUI) gameUI->FadeImage(gameUI->waveBanner, 0, 1, 2);
   SetCash(cash() + 2 * static_cast<int32_t>(UpgradeValue(kWaveCash)));
 }
 

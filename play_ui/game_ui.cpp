@@ -1,14 +1,18 @@
 #include "play_ui/game_ui.h"
 
+#include "gameplay/game.h"
 #include "menu/toggle_button.h"
 #include "platform/audio.h"
 #include "platform/camera.h"
-#include "platform/label.h"
 #include "platform/object.h"
 #include "platform/scene.h"
 #include "platform/time.h"
-#include "play_ui/scene_animation.h"
-#include "gameplay/game.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/group_alpha.h"
+#include "platform/ui/label.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/ui_image.h"
 #include "util/trace.h"
 
 std::string GameUI::MoneyText(int32_t amount) { return std::to_string(amount) + "<sprite=0>"; }
@@ -27,6 +31,8 @@ void GameUI::Start() {
 
 void GameUI::Update() {
   if (cashText) cashText->text = MoneyText(Game::cash());
+  if (waveTimerSliderFill && waveTimerSlider)
+    waveTimerSliderFill->color = waveTimerSliderGradient.Evaluate(waveTimerSlider->value);
 }
 
 void GameUI::PauseGame() { SetTimeScale(0); }
@@ -34,53 +40,51 @@ void GameUI::ResumeGame() { SetTimeScale(1); }
 
 void GameUI::ToggleSound() { Audio::SetListenerVolume(Audio::ListenerVolume() == 1.0f ? 0.0f : 1.0f); }
 
-void GameUI::SetWaveBars(float timer, float completion) {
-  waveTimerValue_ = timer;
-  waveCompletionValue_ = completion;
+void GameUI::FadeImage(GroupAlpha* image, float a, float b, float spd) {
+  if (image) StartRoutine(Fade(Weak<GroupAlpha>(image), a, b, spd));
 }
 
-void GameUI::ShowWaveBars(bool shown) {
-  if (waveTimerSlider) waveTimerSlider->SetActive(shown);
-  if (waveCompletionSlider) waveCompletionSlider->SetActive(shown);
-}
-
-void GameUI::FadeWaveBanner(float a, float b, float spd) { StartRoutine(Fade(a, b, spd)); }
-
-Routine GameUI::Fade(float a, float b, float spd) {
+Routine GameUI::Fade(Weak<GroupAlpha> image, float a, float b, float spd) {
   float t = 0;
   co_await NextFrame{};
   for (;;) {
-    waveBannerAlpha_ = Lerp(a, b, t);
+    if (!image) co_return;
+    image->alpha = Lerp(a, b, t);
     t += spd * Time::DeltaTime();
     if (t >= 1) break;
     co_await NextFrame{};
   }
-  waveBannerAlpha_ = b;
+  if (image) image->alpha = b;
 }
 
 void GameUI::VisualFeedback(int32_t cash, Vec3 pos) {
+  if (!indicator) return;
   if (Camera* camera = Camera::Main()) {
     const Vec3 screen = camera->WorldToScreenPoint(pos);
-    indicatorPosition_ = {screen.x / canvasScale, screen.y / canvasScale};
+    const float scale = canvas ? canvas->scaleFactor() : 1;
+    indicator->anchoredPosition = {screen.x / scale, screen.y / scale};
   }
-  if (indicatorText) indicatorText->text = "+" + MoneyText(cash);
+  if (Label* label = indicator->object().GetBehaviour<Label>()) label->text = "+" + MoneyText(cash);
   if (visualFeedback_) StopRoutine(visualFeedback_);
   visualFeedback_ = StartRoutine(PopUp());
 }
 
 Routine GameUI::PopUp() {
-  indicatorAlpha_ = 1;
-  if (indicator) indicator->SetActive(true);
-  const float startY = indicatorPosition_.y;
+  Weak<RectTransform> rect(indicator);
+  Weak<GroupAlpha> group(indicator->object().GetBehaviour<GroupAlpha>());
+  if (group) group->alpha = 1;
+  indicator->object().SetActive(true);
+  const float startY = indicator->anchoredPosition.y;
   float t = 0;
   co_await NextFrame{};
   for (;;) {
-    indicatorPosition_.y = startY + kPopUpRise * Clamp01(t);
-    indicatorAlpha_ = 1 - Clamp01(t);
+    if (!rect) co_return;
+    rect->anchoredPosition = {rect->anchoredPosition.x, startY + kPopUpRise * Clamp01(t)};
+    if (group) group->alpha = 1 - Clamp01(t);
     t += Time::DeltaTime();
     if (t >= 1) break;
     co_await NextFrame{};
   }
-  if (indicator) indicator->SetActive(false);
+  if (rect) rect->object().SetActive(false);
   visualFeedback_ = {};
 }

@@ -1,7 +1,7 @@
 #include "play_ui/tutorial.h"
 
 #include "gameplay/game.h"
-#include "platform/label.h"
+#include "platform/ui/label.h"
 #include "platform/object.h"
 #include "platform/time.h"
 #include "platform/weak.h"

@@ -6,7 +6,12 @@
 #include "gameplay/game.h"
 #include "menu/toggle_button.h"
 #include "platform/button.h"
-#include "platform/label.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/group_alpha.h"
+#include "platform/ui/label.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/ui_image.h"
 #include "play_ui/game_ui.h"
 #include "play_ui/scene_animation.h"
 #include "play_ui/tutorial.h"
@@ -32,29 +37,42 @@ class GameField : public PlayField {
   }
 
   Label* MakeLabel(Scene& scene, const char* name, Object* parent) {
-    return scene.CreateObject(name, parent).AddBehaviour<Label>();
+    Object& o = scene.CreateObject(name, parent);
+    o.AddBehaviour<RectTransform>();
+    return o.AddBehaviour<Label>();
+  }
+  Object& MakeRect(Scene& scene, const char* name, Object* parent) {
+    Object& o = scene.CreateObject(name, parent);
+    o.AddBehaviour<RectTransform>();
+    return o;
   }
 
   void Build(Scene& scene) override {
     PlayField::Build(scene);
     Object& hud = scene.CreateObject("HUD");
     ui = hud.AddBehaviour<GameUI>();
+    ui->canvas = hud.AddBehaviour<Canvas>();
     ui->waveNumber = MakeLabel(scene, "WaveNumber", &hud);
-    ui->waveTimerSlider = &scene.CreateObject("WaveTimer", &hud);
-    ui->waveCompletionSlider = &scene.CreateObject("WaveQuota", &hud);
-    ui->waveBanner = &scene.CreateObject("WaveBanner", &hud);
+    ui->waveTimerSlider = MakeRect(scene, "WaveTimer", &hud).AddBehaviour<Slider>();
+    ui->waveTimerSliderFill = MakeRect(scene, "Fill", &ui->waveTimerSlider->object()).AddBehaviour<UiImage>();
+    ui->waveTimerSliderGradient.SetKeys({{0, Color::Red()}, {1, Color::White()}});
+    ui->waveCompletionSlider = MakeRect(scene, "WaveQuota", &hud).AddBehaviour<Slider>();
+    ui->waveBanner = MakeRect(scene, "WaveBanner", &hud).AddBehaviour<GroupAlpha>();
     ui->cashText = MakeLabel(scene, "Cash", &hud);
-    ui->bossWaveBanner = &scene.CreateObject("BossBanner", &hud);
+    ui->bossWaveBanner = &MakeRect(scene, "BossBanner", &hud);
     ui->bossWaveBanner->SetActive(false);
-    ui->gameover = &scene.CreateObject("GameOver", &hud);
+    ui->gameover = &MakeRect(scene, "GameOver", &hud);
     ui->wave = MakeLabel(scene, "Wave", ui->gameover);
     ui->bestWave = MakeLabel(scene, "Best", ui->gameover);
     ui->cashEarned = MakeLabel(scene, "CashEarned", ui->gameover);
     ui->gameover->SetActive(false);
-    ui->indicator = &scene.CreateObject("PopUp", &hud);
-    ui->indicatorText = ui->indicator->AddBehaviour<Label>();
-    ui->indicator->SetActive(false);
-    Object& cover = scene.CreateObject("Cover", &hud);
+    Object& popUp = MakeRect(scene, "PopUp", &hud);
+    ui->indicator = popUp.GetBehaviour<RectTransform>();
+    ui->indicator->SetAnchorPoint({0, 0}, {300, 100});
+    popUpText = popUp.AddBehaviour<Label>();
+    popUpAlpha = popUp.AddBehaviour<GroupAlpha>();
+    popUp.SetActive(false);
+    Object& cover = MakeRect(scene, "Cover", &hud);
     ui->sceneAnim = cover.AddBehaviour<SceneAnimation>();
 
     Object& panel = scene.CreateObject("Tutorial");
@@ -85,7 +103,13 @@ class GameField : public PlayField {
     for (int n = 0; n < 10000 && !game->waveIntermission() && game->waveTimer() < seconds - 1e-4f; ++n) Frame();
   }
 
+  float TimerBar() const { return ui->waveTimerSlider->value; }
+  float QuotaBar() const { return ui->waveCompletionSlider->value; }
+  Object& PopUp() const { return ui->indicator->object(); }
+
   GameUI* ui = nullptr;
+  Label* popUpText = nullptr;
+  GroupAlpha* popUpAlpha = nullptr;
   Game* game = nullptr;
   Tutorial* tutorial = nullptr;
 };

@@ -95,7 +95,7 @@ TEST_F(GameTest, AClearedWavesTimerBarStartsThePauseWhereTheWaveLeftItAndFillsUp
   EXPECT_FALSE(game->lost());
   Frame();
   EXPECT_NEAR(game->waveTimerValue(), 0.4f, 1e-3);
-  EXPECT_NEAR(ui->waveTimerValue(), 0.4f, 1e-3) << "the HUD's bar gets the same value";
+  EXPECT_NEAR(TimerBar(), 0.4f, 1e-3) << "the HUD's bar gets the same value";
   EXPECT_FALSE(spawner->enabled());
   float last = game->waveTimerValue();
   int frames = 0;
@@ -143,9 +143,12 @@ TEST_F(GameTest, TheQuotaBarFollowsTheScoreByAtMostOnePerSecond) {
   Frame();
   game->AddScore(5);  // half of the quota of 10
   Frames(10);
-  EXPECT_NEAR(game->waveCompletionValue(), 0.2f, 1e-4) << "0.2 s of travel";
+  EXPECT_NEAR(QuotaBar(), 0.2f, 1e-4) << "0.2 s of travel";
+  ui->waveCompletionSlider->value = 0.9f;  // the bar moves on from where it stands
+  Frame();
+  EXPECT_NEAR(QuotaBar(), 0.88f, 1e-4);
   Frames(30);
-  EXPECT_NEAR(game->waveCompletionValue(), 0.5f, 1e-6);
+  EXPECT_NEAR(QuotaBar(), 0.5f, 1e-6);
 }
 
 TEST_F(GameTest, LosingKeepsTheHigherBestWave) {
@@ -257,10 +260,10 @@ TEST_F(GameTest, PopRewardTable) {
     EXPECT_EQ(Game::cash(), 100 + c.cashGain);
     EXPECT_EQ(game->score() - scoreBefore, c.scoreGain);
     if (c.popUp) {
-      EXPECT_EQ(ui->indicatorText->text, c.popUp);
-      EXPECT_TRUE(ui->indicator->activeSelf());
+      EXPECT_EQ(popUpText->text, c.popUp);
+      EXPECT_TRUE(PopUp().activeSelf());
     } else {
-      EXPECT_FALSE(ui->indicator->activeSelf());
+      EXPECT_FALSE(PopUp().activeSelf());
     }
     Game::chillMode = false;
   }
@@ -271,8 +274,8 @@ TEST_F(GameTest, ChillModeRunsNoWavesAndLosingGoesBackToTheMenu) {
   Tutorial::doTutorial = true;
   Frame();
   EXPECT_FALSE(game->enabled());
-  EXPECT_FALSE(ui->waveTimerSlider->activeSelf());
-  EXPECT_FALSE(ui->waveCompletionSlider->activeSelf());
+  EXPECT_FALSE(ui->waveTimerSlider->object().activeSelf());
+  EXPECT_FALSE(ui->waveCompletionSlider->object().activeSelf());
   EXPECT_FALSE(tutorial->object().activeSelf()) << "no tutorial in chill mode";
   EXPECT_TRUE(Tutorial::doTutorial) << "kept for the next run";
   EXPECT_EQ(game->waveNumber(), 0);

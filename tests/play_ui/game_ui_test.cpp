@@ -17,27 +17,29 @@ TEST_F(GameUITest, TheCashLabelShowsTheSavedCashWithTheIcon) {
 TEST_F(GameUITest, TwoPopUpsHalfASecondApart) {
   Frame();
   ui->VisualFeedback(2, {0, 0, 0});
-  const Vec2 first = ui->indicatorPosition();
-  EXPECT_NEAR(first.x, 270, 1e-3) << "the screen centre on a 540 x 960 screen at canvas scale 1";
-  EXPECT_NEAR(first.y, 480, 1e-3);
-  EXPECT_EQ(ui->indicatorAlpha(), 1);
-  EXPECT_TRUE(ui->indicator->activeSelf());
+  const Vec2 first = ui->indicator->anchoredPosition;
+  // The screen centre of 540 x 960 at half a pixel per canvas unit.
+  EXPECT_NEAR(first.x, 540, 1e-3);
+  EXPECT_NEAR(first.y, 960, 1e-3);
+  EXPECT_EQ(popUpText->text, "+2<sprite=0>");
+  EXPECT_EQ(popUpAlpha->alpha, 1);
+  EXPECT_TRUE(PopUp().activeSelf());
   Frames(25);
-  EXPECT_NEAR(ui->indicatorPosition().y, 480 + 150 * 0.48f, 0.5f);
-  EXPECT_NEAR(ui->indicatorAlpha(), 0.52f, 0.01f);
+  EXPECT_NEAR(ui->indicator->anchoredPosition.y, 960 + 150 * 0.48f, 0.5f);
+  EXPECT_NEAR(popUpAlpha->alpha, 0.52f, 0.01f);
   ui->VisualFeedback(6, {1, 2, 0});
-  EXPECT_EQ(ui->indicatorText->text, "+6<sprite=0>");
-  EXPECT_EQ(ui->indicatorAlpha(), 1) << "the first pop-up is cut short";
-  const Vec2 second = ui->indicatorPosition();
-  EXPECT_NEAR(second.x, 270 + 96, 1e-3);
-  EXPECT_NEAR(second.y, 480 + 192, 1e-3);
+  EXPECT_EQ(popUpText->text, "+6<sprite=0>");
+  EXPECT_EQ(popUpAlpha->alpha, 1) << "the first pop-up is cut short";
+  const Vec2 second = ui->indicator->anchoredPosition;
+  EXPECT_NEAR(second.x, 540 + 192, 1e-3);  // 96 px a world unit
+  EXPECT_NEAR(second.y, 960 + 384, 1e-3);
   Frames(40);
-  EXPECT_TRUE(ui->indicator->activeSelf()) << "a full second from the second pop";
-  EXPECT_GT(ui->indicatorPosition().y, second.y + 50);
+  EXPECT_TRUE(PopUp().activeSelf()) << "a full second from the second pop";
+  EXPECT_GT(ui->indicator->anchoredPosition.y, second.y + 50);
   Frames(15);
-  EXPECT_FALSE(ui->indicator->activeSelf());
+  EXPECT_FALSE(PopUp().activeSelf());
   EXPECT_FALSE(ui->popUpRunning());
-  EXPECT_NEAR(ui->indicatorPosition().y, second.y + 150, 0.5f);
+  EXPECT_NEAR(ui->indicator->anchoredPosition.y, second.y + 150, 0.5f);
 }
 
 TEST_F(GameUITest, PauseFreezesThePopUpTheWaveTimerAndTheSpawner) {
@@ -47,35 +49,45 @@ TEST_F(GameUITest, PauseFreezesThePopUpTheWaveTimerAndTheSpawner) {
   Frames(10);
   ui->PauseGame();
   Frame();
-  const Vec2 place = ui->indicatorPosition();
-  const float alpha = ui->indicatorAlpha();
+  const Vec2 place = ui->indicator->anchoredPosition;
+  const float alpha = popUpAlpha->alpha;
   const float timer = game->waveTimer();
   const size_t enemies = LiveEnemies().size();
   Frames(200);
-  EXPECT_EQ(ui->indicatorPosition().y, place.y);
-  EXPECT_EQ(ui->indicatorAlpha(), alpha);
+  EXPECT_EQ(ui->indicator->anchoredPosition.y, place.y);
+  EXPECT_EQ(popUpAlpha->alpha, alpha);
   EXPECT_EQ(game->waveTimer(), timer);
   EXPECT_EQ(LiveEnemies().size(), enemies) << "no spawns while paused";
-  EXPECT_TRUE(ui->indicator->activeSelf());
+  EXPECT_TRUE(PopUp().activeSelf());
   Game::SetCash(7);
   Frame();
   EXPECT_EQ(ui->cashText->text, "7<sprite=0>") << "the label is still refreshed";
   ui->ResumeGame();
   Frames(45);
-  EXPECT_FALSE(ui->indicator->activeSelf()) << "the rest of its second";
+  EXPECT_FALSE(PopUp().activeSelf()) << "the rest of its second";
   EXPECT_GT(game->waveTimer(), timer);
 }
 
 TEST_F(GameUITest, TheWaveBannerFadesOutWhenAWaveStartsAndInWhenItIsWon) {
   Frame();  // wave 1 starts: the fade begins on the next frame
-  EXPECT_EQ(ui->waveBannerAlpha(), 1);
+  EXPECT_EQ(ui->waveBanner->alpha, 1);
   Frames(13);
-  EXPECT_GT(ui->waveBannerAlpha(), 0);
+  EXPECT_GT(ui->waveBanner->alpha, 0);
   Frames(15);
-  EXPECT_EQ(ui->waveBannerAlpha(), 0);
+  EXPECT_EQ(ui->waveBanner->alpha, 0);
   game->AddScore(game->enemiesPerWave);
   Frames(30);
-  EXPECT_EQ(ui->waveBannerAlpha(), 1);
+  EXPECT_EQ(ui->waveBanner->alpha, 1);
+}
+
+TEST_F(GameUITest, TheTimerBarIsColouredByItsGradient) {
+  Frame();
+  RunWaveTo(7.5f);
+  Frame();
+  const Color fill = ui->waveTimerSliderFill->color;
+  EXPECT_NEAR(fill.r, 1, 1e-5);
+  EXPECT_NEAR(fill.g, ui->waveTimerSlider->value, 0.005) << "red to white along the bar (read before this frame's wave step)";
+  EXPECT_NEAR(fill.g, 0.25f, 0.01f);
 }
 
 TEST_F(GameUITest, ToggleSoundFlipsOnlyAnExactOne) {
@@ -129,7 +141,7 @@ TEST_F(GameUITest, LoadSceneWithTheCoverHiddenLoadsAtOnce) {
 TEST_F(GameUITest, APopUpCutShortByASceneChangeLeavesNothingBehind) {
   Frame();
   ui->VisualFeedback(2, {0, 0, 0});
-  ui->FadeWaveBanner(0, 1, 2);
+  ui->FadeImage(ui->waveBanner, 0, 1, 2);
   engine.LoadScene(1);
   Frame();
   EXPECT_EQ(engine.scene().buildIndex(), 1);
