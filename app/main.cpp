@@ -24,6 +24,8 @@
 #include "platform/saved_values.h"
 #include "platform/scene.h"
 #include "platform/screen.h"
+#include "platform/object.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_input.h"
 #include "platform/ui/ui_layout.h"
 #include "platform/sdl/sdl_device.h"
@@ -70,6 +72,18 @@ class SoundScope {
   SoundScope& operator=(const SoundScope&) = delete;
 };
 
+// The centre on screen of the shown, laid-out control of that name in the current scene:
+// where a touch-script line that names a control presses.
+std::optional<Vec2> ControlCentre(Engine& engine, const std::string& name) {
+  if (!engine.HasScene()) return std::nullopt;
+  for (RectTransform* rect : engine.scene().FindAll<RectTransform>(false)) {
+    if (rect->object().name != name || !rect->laidOut()) continue;
+    const Rect r = rect->ScreenRect();
+    return Vec2{r.x + r.width / 2, r.y + r.height / 2};
+  }
+  return std::nullopt;
+}
+
 void ApplySeed(const CommandLine& line) {
   if (!line.seed) return;
   Random::Seed(*line.seed);
@@ -101,6 +115,7 @@ int Run(const CommandLine& line) {
   DrawListBuilder::AddPass(UiDrawPass());
   Screen::SetSize(line.widthPx, line.heightPx);  // until the device reports its real output
   RegisterScenes(engine, content);
+  if (script) script->SetControlResolver([&engine](const std::string& name) { return ControlCentre(engine, name); });
   int firstScene = kPlaySceneIndex;  // the menu (scene 0) is still an empty field
   if (demo) {
     firstScene = engine.SceneCount();  // after the game's own scenes

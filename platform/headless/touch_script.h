@@ -10,7 +10,13 @@
 //   x_px y_px     pixels from the lower-left corner of the screen
 //   pressure      the reading, 0 or more (1.0 is what devices without pressure report)
 // Blank lines are skipped and "#" starts a comment that runs to the end of the line.
+//
+// A line may name a control instead of a position:   time_seconds finger_id phase @name pressure
+// meaning the centre of that control's rect when the line plays. A name the resolver does
+// not know stops the run with FILE:LINE.
 
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -33,6 +39,7 @@ struct ScriptedTouch {
   Vec2 positionPx;
   float pressure = 1;
   int line = 0;  // where it was written, counted from 1
+  std::string control;  // non-empty: the position is this control's centre when it plays
 };
 
 class TouchScript {
@@ -44,6 +51,11 @@ class TouchScript {
 
   const std::vector<ScriptedTouch>& events() const { return events_; }
 
+  // The screen position (pixels from the lower-left corner) of a named control, or nothing
+  // when no shown control has that name.
+  using ControlResolver = std::function<std::optional<Vec2>(const std::string& name)>;
+  void SetControlResolver(ControlResolver resolver) { resolver_ = std::move(resolver); }
+
   // Feeds tracker every event not fed yet whose time is at or before gameTimeSeconds, in
   // script order.
   void FeedUntil(double gameTimeSeconds, TouchTracker& tracker);
@@ -52,4 +64,6 @@ class TouchScript {
  private:
   std::vector<ScriptedTouch> events_;
   size_t next_ = 0;
+  std::string fileName_;
+  ControlResolver resolver_;
 };
