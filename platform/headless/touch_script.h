@@ -1,10 +1,11 @@
 #pragma once
 // A touch script: timed finger events from a text file, played into a TouchTracker at their
-// time on the game clock, so a headless run touches the screen the same way every time.
+// time on the unscaled frame clock (a paused game still gets its touches), so a headless
+// run touches the screen the same way every time.
 // The application owns the script of a run (--script FILE).
 //
 // One event per line:   time_seconds finger_id phase x_px y_px pressure
-//   time_seconds  game seconds since the run began; never earlier than the line before
+//   time_seconds  unscaled seconds since the run began; never earlier than the line before
 //   finger_id     an integer; one finger is down from its "began" to its "ended"/"canceled"
 //   phase         began, moved, ended or canceled (any case)
 //   x_px y_px     pixels from the lower-left corner of the screen
