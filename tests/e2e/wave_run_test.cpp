@@ -136,4 +136,29 @@ TEST_F(WaveRunTest, AnUnknownControlNameStopsTheRunAtItsLine) {
   EXPECT_NE(run.err.find("bad.txt:2: no control named 'NoSuchButton' is shown"), std::string::npos) << run.err;
 }
 
+TEST_F(WaveRunTest, SceneOpensTheSceneOfThatIndexAndRefusesOthers) {
+  const fs::path trace = dir / "run.trace";
+  RunResult run = Run({"--frames", "3", "--scene", "0", "--trace", trace.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const auto scenes = Named(ReadTrace(trace), "scene");
+  ASSERT_EQ(scenes.size(), 1u);
+  EXPECT_EQ(scenes[0]["index"], 0);
+  EXPECT_TRUE(Named(ReadTrace(trace), "wave_start").empty()) << "no wave loop in scene 0";
+
+  struct Bad {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string message;
+  };
+  for (const Bad& bad : {Bad{{"--scene", "-1"}, 2, "--scene: '-1' is not a scene index of 0 or more"},
+                         Bad{{"--scene", "one"}, 2, "--scene: 'one' is not a scene index of 0 or more"},
+                         Bad{{"--frames", "3", "--scene", "7"}, 1, "--scene: there is no scene 7 (scenes 0 to 1)"},
+                         Bad{{"--frames", "3", "--trace", (dir / "no" / "such" / "dir.trace").string()}, 1,
+                             "cannot write the trace file " + (dir / "no" / "such" / "dir.trace").string()}}) {
+    RunResult result = Run(bad.args);
+    EXPECT_EQ(result.exitCode, bad.exitCode) << result.err;
+    EXPECT_NE(result.err.find(bad.message), std::string::npos) << result.err;
+  }
+}
+
 }  // namespace
