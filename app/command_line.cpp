@@ -63,6 +63,12 @@ void ParsePath(std::string_view flag, std::string_view value, std::string& targe
   target = std::string(value);
 }
 
+void ParseTheme(std::string_view flag, std::string_view value, CommandLine& line) {
+  std::optional<int> id = ParseWhole<int>(value);
+  if (!id || *id < 0) Bad(flag, value, "a theme id of 0 or more");
+  line.theme = *id;
+}
+
 using ValueParser = std::function<void(std::string_view flag, std::string_view value, CommandLine&)>;
 
 const std::map<std::string_view, ValueParser>& ValueFlags() {
@@ -71,6 +77,7 @@ const std::map<std::string_view, ValueParser>& ValueFlags() {
       {"--frames", ParseFrames},
       {"--fixed-dt", ParseFixedDt},
       {"--seed", ParseSeed},
+      {"--theme", ParseTheme},
       {"--save", [](auto f, auto v, CommandLine& l) { ParsePath(f, v, l.savePath); }},
       {"--content", [](auto f, auto v, CommandLine& l) { ParsePath(f, v, l.contentDir); }},
       {"--script", [](auto f, auto v, CommandLine& l) { ParsePath(f, v, l.scriptPath); }},
@@ -95,6 +102,11 @@ CommandLine CommandLine::Parse(int argc, const char* const* argv) {
   CommandLine line;
   for (int i = 0; i < argc; ++i) {
     std::string_view arg = argv[i];
+    if (arg == "--demo=themes" || (arg == "--demo" && i + 1 < argc && std::string_view(argv[i + 1]) == "themes")) {
+      line.themeGallery = true;
+      if (arg == "--demo") ++i;
+      continue;
+    }
     if (ParseSwitch(arg, line)) continue;
     // A value follows the flag as the next argument or after '='.
     std::string_view flag = arg.substr(0, arg.find('='));
@@ -126,6 +138,8 @@ std::string CommandLine::Usage() {
          "  --save PATH        saved-values file, default $XDG_DATA_HOME/popwave/save.db\n"
          "  --content DIR      content folder to read instead of the built-in one\n"
          "  --demo             open the engine demo scene instead of the game\n"
+         "  --demo themes      open the theme gallery: every theme's enemies, resting and held\n"
+         "  --theme N          play dressed in theme N (its id in the shop) without buying or saving it\n"
          "  --scene N          open scene N first (0 the menu, 1 the play scene)\n"
          "  --trace FILE       write what the game does to FILE, one JSON object a line\n"
          "\n"

@@ -18,6 +18,8 @@ struct CommandLine {
   bool version = false;
   bool fullscreen = false;
   bool demo = false;        // the engine demo scene instead of the game
+  bool themeGallery = false;  // --demo themes: every theme's enemies on one screen
+  std::optional<int> theme;   // --theme N: the play scene dressed in theme N, not saved
   int widthPx = 540;   // window size in screen coordinates
   int heightPx = 960;
   std::string savePath;     // empty: the default save file

@@ -14,6 +14,7 @@
 #include "app/content_preload.h"
 #include "app/frame_loop.h"
 #include "platform/application.h"
+#include "platform/asset_decoder.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/headless/touch_script.h"
@@ -28,12 +29,16 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_input.h"
 #include "platform/ui/ui_layout.h"
+#include "platform/sdl/sdl_asset_decoder.h"
 #include "platform/sdl/sdl_device.h"
 #include "platform/sdl/sdl_font_backend.h"
 #include "platform/storage/sqlite_saved_values.h"
 #include "scenes/content.h"
 #include "scenes/demo_scene.h"
 #include "scenes/scenes.h"
+#include "scenes/theme_gallery.h"
+#include "themes/themes.h"
+#include "themes/register_effects.h"
 #include "util/trace.h"
 
 namespace {
@@ -91,6 +96,7 @@ void ApplySeed(const CommandLine& line) {
 }
 
 int Run(const CommandLine& line) {
+  AssetDecoders::Install(MakeSdlAssetDecoder());
   Application::SetContentDirectory(line.contentDir.empty() ? POPWAVE_CONTENT_DIR : line.contentDir);
   ApplySeed(line);
   std::optional<TouchScript> script;
@@ -99,9 +105,18 @@ int Run(const CommandLine& line) {
   // Everything that can be wrong with the content shows before a window opens.
   InstallSdlFontBackend();
   PreloadContent();
+  RegisterGameBehaviours();
   auto content = std::make_shared<const GameContent>(LoadGameContent(Application::ContentDirectory()));
   std::shared_ptr<const DemoContent> demo;
   if (line.demo) demo = std::make_shared<const DemoContent>(DemoContent::Load());
+
+  if (line.theme) {
+    const size_t count = content->themes->list.size();
+    if (static_cast<size_t>(*line.theme) >= count)
+      throw std::runtime_error("--theme " + std::to_string(*line.theme) + ": there are themes 0 to " +
+                               std::to_string(count - 1));
+    Themes::previewTheme = *line.theme;
+  }
 
   SaveFileScope saveFile(line.savePath);
   SdlDevice device;
@@ -115,16 +130,21 @@ int Run(const CommandLine& line) {
   DrawListBuilder::AddPass(UiDrawPass());
   Screen::SetSize(line.widthPx, line.heightPx);  // until the device reports its real output
   RegisterScenes(engine, content);
+  const int gameScenes = engine.SceneCount();  // the menu and the play scene, before any gallery
   if (script) script->SetControlResolver([&engine](const std::string& name) { return ControlCentre(engine, name); });
   int firstScene = kPlaySceneIndex;  // the menu (scene 0) is still an empty field
   if (demo) {
     firstScene = engine.SceneCount();  // after the game's own scenes
     engine.AddScene(firstScene, "Demo", [demo](Scene& scene) { BuildDemoScene(scene, *demo); });
   }
+  if (line.themeGallery) {
+    firstScene = engine.SceneCount();
+    engine.AddScene(firstScene, "Theme gallery", [content](Scene& scene) { BuildThemeGallery(scene, *content); });
+  }
   if (line.scene) {
-    if (*line.scene >= engine.SceneCount())
+    if (*line.scene >= gameScenes)
       throw std::runtime_error("--scene: there is no scene " + std::to_string(*line.scene) + " (scenes 0 to " +
-                               std::to_string(engine.SceneCount() - 1) + ")");
+                               std::to_string(gameScenes - 1) + ")");
     firstScene = *line.scene;
   }
   engine.LoadScene(firstScene);

@@ -16,7 +16,7 @@
 
 #include "platform/collider2d.h"
 #include "platform/engine.h"
-#include "platform/physics/physics_world.h"
+#include "platform/physics/world_access.h"
 #include "platform/physics2d.h"
 #include "platform/rigidbody2d.h"
 
@@ -169,7 +169,7 @@ void BM_PhysicsStep(benchmark::State& state) {
     engineFirst = !engineFirst;
     engineSeconds += engineTime;
     state.SetIterationTime(engineTime);
-    engineAwake += AwakeBodies(Physics2D::Of(scene).world().box2d());
+    engineAwake += AwakeBodies(physics::WorldAccess::Of(Physics2D::Of(scene)).box2d());
     box2dAwake += AwakeBodies(*bare);
   }
   const double steps = static_cast<double>(state.iterations()) * kMeasuredSteps;

@@ -1,9 +1,11 @@
-// Start to first frame: the real binary run headless for one frame (every content sprite,
-// sound and the UI font loaded, the save file opened, the demo scene built, one frame drawn
-// and written as a screenshot), timed from spawn to exit. Baselines measured in the same run:
-// the binary printing its version (process start alone), and a bare SDL program in this
-// process doing the same device work (dummy video, software renderer, every sprite decoded
-// into a texture and drawn once, the frame read back). The goal is a median under 300 ms.
+// Start to first frame, whole processes, paired: each repetition spawns the real binary
+// headless for one frame (every content sprite, sound and the UI font loaded, the save
+// file opened, the scene built, one frame drawn and written as a screenshot) and a bare SDL
+// program doing the device work alone (this benchmark run again as a child: SDL's dummy
+// video, a software renderer, every content sprite decoded by SDL_image at its own size
+// into a texture and drawn, the frame read back and written as a PNG), each timed from
+// spawn to exit. The figure is the median of the per-pair ratios; the goal is 1.0x. The
+// binary printing its version is timed too, for the cost of process start alone.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
@@ -28,7 +30,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRepetitions = 15;
-constexpr double kGoalSeconds = 0.300;
+constexpr double kGoalRatio = 1.0;
 
 // popwave sits beside this benchmark in the build folder.
 std::string BinaryPath() { return (fs::read_symlink("/proc/self/exe").parent_path() / "popwave").string(); }
@@ -42,9 +44,11 @@ fs::path ScratchDir() {
   return dir;
 }
 
-// Runs the binary with args (no shell), its output discarded; returns the wall time.
-double TimeRun(std::vector<std::string> args) {
-  args.insert(args.begin(), BinaryPath());
+std::string SelfPath() { return fs::read_symlink("/proc/self/exe").string(); }
+
+// Runs program with args (no shell), its output discarded; returns the wall time.
+double TimeRun(const std::string& program, std::vector<std::string> args) {
+  args.insert(args.begin(), program);
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -66,36 +70,44 @@ double TimeRun(std::vector<std::string> args) {
 
 double FirstFrameRun() {
   const fs::path dir = ScratchDir();
-  return TimeRun({"--frames", "1", "--fixed-dt", "0.0166", "--seed", "1", "--save", (dir / "save.db").string(),
+  return TimeRun(BinaryPath(), {"--frames", "1", "--fixed-dt", "0.0166", "--seed", "1", "--save", (dir / "save.db").string(),
                   "--screenshot", (dir / "first.png").string()});
 }
 
-// The same device work with nothing of the engine: SDL's dummy video, a software renderer,
-// each content sprite decoded to a texture and drawn once, the frame read back.
-double BareSdlFirstFrame() {
-  const auto start = Clock::now();
+constexpr const char* kBareFlag = "--bare-first-frame";
+
+// The bare program, run as this benchmark's child: the same device work with nothing of
+// the engine. Returns its exit status.
+int BareFirstFrame(const std::string& screenshotPath) {
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw std::runtime_error(SDL_GetError());
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
   SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 540, 960, 0);
   SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
-  if (!renderer) throw std::runtime_error(SDL_GetError());
+  if (!renderer) return 1;
   std::vector<SDL_Texture*> textures;
   for (const auto& entry : fs::directory_iterator(fs::path(POPWAVE_CONTENT_DIR) / "sprites")) {
     SDL_Surface* surface = IMG_Load(entry.path().c_str());
-    if (!surface) continue;
+    if (!surface) return 1;
     textures.push_back(SDL_CreateTextureFromSurface(renderer, surface));
     SDL_FreeSurface(surface);
   }
   SDL_RenderClear(renderer);
   for (SDL_Texture* texture : textures) SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-  std::vector<uint8_t> pixels(540 * 960 * 4);
-  SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), 540 * 4);
+  SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 24, SDL_PIXELFORMAT_RGB24);
+  if (!frame || SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB24, frame->pixels, frame->pitch) != 0 ||
+      IMG_SavePNG(frame, screenshotPath.c_str()) != 0)
+    return 1;
+  SDL_FreeSurface(frame);
   SDL_RenderPresent(renderer);
   for (SDL_Texture* texture : textures) SDL_DestroyTexture(texture);
   SDL_DestroyRenderer(renderer);
   SDL_DestroyWindow(window);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  return std::chrono::duration<double>(Clock::now() - start).count();
+  SDL_Quit();
+  return 0;
+}
+
+double BareRun() {
+  return TimeRun(SelfPath(), {kBareFlag, (ScratchDir() / "bare.png").string()});
 }
 
 double Median(std::vector<double> values) {
@@ -103,64 +115,52 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-double BaselineMedian(double (*run)()) {
-  std::vector<double> times;
-  for (int i = 0; i < 5; ++i) times.push_back(run());
-  return Median(times);
-}
-
-double BareSdlMedian() {
-  static const double median = BaselineMedian(&BareSdlFirstFrame);
-  return median;
-}
-
-double VersionMedian() {
-  static const double median = BaselineMedian([] { return TimeRun({"--version"}); });
-  return median;
-}
-
-std::vector<double>& FirstFrameTimes() {
-  static std::vector<double> times;
-  return times;
-}
-
-void BM_BareSdlFirstFrame(benchmark::State& state) {
-  for (auto _ : state) state.SetIterationTime(BareSdlFirstFrame());
+// Per-pair ratios of the game's start to the bare program's, over every repetition.
+std::vector<double>& PairRatios() {
+  static std::vector<double> ratios;
+  return ratios;
 }
 
 void BM_ProcessStartVersion(benchmark::State& state) {
-  for (auto _ : state) state.SetIterationTime(TimeRun({"--version"}));
+  for (auto _ : state) state.SetIterationTime(TimeRun(BinaryPath(), {"--version"}));
 }
 
-void BM_PopwaveStartToFirstFrame(benchmark::State& state) {
-  const double bare = BareSdlMedian(), version = VersionMedian();
-  double seconds = 0;
+// Each iteration times a pair, alternating which of the two runs first, so that drift in
+// the machine's load falls on both alike.
+void BM_StartToFirstFramePaired(benchmark::State& state) {
+  static int pair = 0;
+  double game = 0, bare = 0;
   for (auto _ : state) {
-    seconds = FirstFrameRun();
-    state.SetIterationTime(seconds);
+    if (pair++ % 2 == 0) {
+      bare = BareRun();
+      game = FirstFrameRun();
+    } else {
+      game = FirstFrameRun();
+      bare = BareRun();
+    }
+    state.SetIterationTime(game);
   }
-  FirstFrameTimes().push_back(seconds);
-  state.counters["x_bare_sdl"] = seconds / bare;
-  state.counters["x_process_start"] = seconds / version;
+  PairRatios().push_back(game / bare);
+  state.counters["bare_ms"] = bare * 1000;
+  state.counters["x_bare"] = game / bare;
 }
 
-BENCHMARK(BM_BareSdlFirstFrame)->UseManualTime()->Iterations(1)->Repetitions(kRepetitions)->DisplayAggregatesOnly()
+BENCHMARK(BM_ProcessStartVersion)->UseManualTime()->Iterations(1)->Repetitions(5)->DisplayAggregatesOnly()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProcessStartVersion)->UseManualTime()->Iterations(1)->Repetitions(kRepetitions)->DisplayAggregatesOnly()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PopwaveStartToFirstFrame)->UseManualTime()->Iterations(1)->Repetitions(kRepetitions)
+BENCHMARK(BM_StartToFirstFramePaired)->UseManualTime()->Iterations(1)->Repetitions(kRepetitions)
     ->DisplayAggregatesOnly()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == kBareFlag) return BareFirstFrame(argv[2]);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (!FirstFrameTimes().empty()) {
-    const double median = Median(FirstFrameTimes());
-    std::printf("start to first frame: median %.1f ms (goal under %.0f ms: %s), %.2fx the bare SDL start\n",
-                median * 1000, kGoalSeconds * 1000, median < kGoalSeconds ? "met" : "MISSED", median / BareSdlMedian());
+  if (!PairRatios().empty()) {
+    const double median = Median(PairRatios());
+    std::printf("start to first frame: median %.2fx the bare SDL program over %zu pairs (goal within %.1fx: %s)\n", median,
+                PairRatios().size(), kGoalRatio, median <= kGoalRatio ? "met" : "MISSED");
   }
   std::error_code ignored;
   fs::remove_all(ScratchDir(), ignored);

@@ -1,13 +1,34 @@
 #include "platform/audio.h"
 
+#include <algorithm>
+#include <cmath>
 #include <deque>
 #include <mutex>
 #include <utility>
 
+#include "platform/asset_decoder.h"
 #include "platform/audio/mixer.h"
-#include "platform/sdl/sdl_wav_loader.h"
+#include "platform/log.h"
 
 namespace {
+AudioClip LoadWavFile(const std::string& path) { return AssetDecoders::Current().DecodeWav(ReadAssetFile(path), path); }
+
+// The mixer expects samples in [-1, 1]: float files may go past full scale, and a NaN or
+// infinity would poison every voice it is mixed with.
+void MakePlayable(AudioClip& clip, const std::string& path) {
+  size_t notFinite = 0;
+  for (float& sample : clip.samples) {
+    if (!std::isfinite(sample)) {
+      sample = 0;
+      ++notFinite;
+    } else {
+      sample = std::clamp(sample, -1.0f, 1.0f);
+    }
+  }
+  if (notFinite > 0)
+    Log::Warning(path, ": ", notFinite, " of ", clip.samples.size(), " samples are not finite numbers; they play as silence");
+}
+
 // Everything behind Audio's static calls. The mixer is shared with the output's thread and
 // guarded by mixerMutex; the rest is touched by the game thread only.
 struct AudioState final : AudioFeed {
@@ -15,7 +36,7 @@ struct AudioState final : AudioFeed {
   Mixer mixer;
   std::mutex recordsMutex;
   std::deque<AudioPlayRecord> recentPlays;
-  Audio::ClipLoader loader = &LoadWavClip;
+  Audio::ClipLoader loader = &LoadWavFile;
   bool paused = false;
   std::unique_ptr<AudioOutput> output;
 
@@ -50,12 +71,14 @@ auto WithMixer(Function&& function) {
 }  // namespace
 
 std::shared_ptr<const AudioClip> Audio::LoadClip(const std::string& path) {
-  return std::make_shared<const AudioClip>(State().loader(path));
+  AudioClip clip = State().loader(path);
+  MakePlayable(clip, path);
+  return std::make_shared<const AudioClip>(std::move(clip));
 }
 
 Audio::ClipLoader Audio::SetClipLoader(ClipLoader loader) {
   ClipLoader previous = std::move(State().loader);
-  State().loader = loader ? std::move(loader) : ClipLoader(&LoadWavClip);
+  State().loader = loader ? std::move(loader) : ClipLoader(&LoadWavFile);
   return previous;
 }
 

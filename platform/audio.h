@@ -29,10 +29,11 @@ class Audio {
   static constexpr size_t kMaxRecentPlays = 64;
 
   // Loads a sound file (WAV by default). Throws std::runtime_error whose message starts with
-  // the path when the file is missing or cannot be decoded.
+  // the path when the file is missing or cannot be decoded. Samples are clamped to [-1, 1];
+  // samples that are not finite (NaN, infinity) become silence, with one warning line.
   static std::shared_ptr<const AudioClip> LoadClip(const std::string& path);
   // Replaces the decoder behind LoadClip and returns the previous one; empty restores the
-  // default (SDL's WAV reader).
+  // default (the file read whole and decoded by the installed AssetDecoder's WAV reader).
   static ClipLoader SetClipLoader(ClipLoader loader);
 
   // A new silent voice. Destroy it when its owner goes; a voice costs nothing while silent.

@@ -2,6 +2,7 @@
 
 #include "platform/object.h"
 #include "platform/physics/physics_world.h"
+#include "platform/physics/world_access.h"
 #include "platform/rigidbody2d.h"
 #include "platform/scene.h"
 
@@ -18,7 +19,7 @@ Rigidbody2D* Collider2D::attachedRigidbody() const {
 void Collider2D::Awake() { physics_ = &Physics2D::Of(scene()); }
 
 void Collider2D::OnEnable() {
-  if (Physics2D* physics = physics_.Get(); physics && !link_) link_ = physics->world().AddCollider(*this);
+  if (Physics2D* physics = physics_.Get(); physics && !link_) link_ = physics::WorldAccess::Of(*physics).AddCollider(*this);
 }
 
 void Collider2D::OnDisable() { Release(); }
@@ -26,6 +27,6 @@ void Collider2D::OnDisable() { Release(); }
 void Collider2D::OnDestroy() { Release(); }
 
 void Collider2D::Release() {
-  if (Physics2D* physics = physics_.Get(); physics && link_) physics->world().RemoveCollider(link_);
+  if (Physics2D* physics = physics_.Get(); physics && link_) physics::WorldAccess::Of(*physics).RemoveCollider(link_);
   link_ = nullptr;
 }

@@ -64,3 +64,21 @@ Mat4 Mat4::Inverse() const {
   for (int i = 0; i < 16; ++i) inv[i] *= det;
   return r;
 }
+
+Color HsvToRgb(float h, float s, float v) {
+  s = Clamp01(s);
+  v = Clamp01(v);
+  h -= std::floor(h);  // any hue, wrapped into [0, 1)
+  const float sector = h * 6;
+  const int index = static_cast<int>(sector) % 6;
+  const float f = sector - static_cast<float>(static_cast<int>(sector));
+  const float p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
+  switch (index) {
+    case 0: return {v, t, p, 1};
+    case 1: return {q, v, p, 1};
+    case 2: return {p, v, t, 1};
+    case 3: return {p, q, v, 1};
+    case 4: return {t, p, v, 1};
+    default: return {v, p, q, 1};
+  }
+}

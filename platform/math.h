@@ -55,6 +55,10 @@ inline Color Lerp(Color a, Color b, float t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
+// The RGB colour (alpha 1) of hue h, saturation s and value v, each in [0, 1]; hue wraps,
+// so 0 and 1 are both red. Saturation and value are clamped to [0, 1].
+Color HsvToRgb(float h, float s, float v);
+
 constexpr float kDegreesToRadians = 3.14159265358979323846f / 180.0f;
 
 // Column-major 4x4 matrix for object transforms.

@@ -5,6 +5,7 @@
 #include "platform/engine.h"
 #include "platform/physics/layer_table.h"
 #include "platform/physics/physics_world.h"
+#include "platform/physics/world_access.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ void CheckLayer(int layer) {
 
 physics::PhysicsWorld& CurrentWorld() {
   Physics2D& physics = Physics2D::Of(Engine::Current().scene());
-  physics::PhysicsWorld& world = physics.world();
+  physics::PhysicsWorld& world = physics::WorldAccess::Of(physics);
   world.Prepare(physics.gravity);
   return world;
 }

@@ -14,6 +14,7 @@
 class Collider2D;
 namespace physics {
 class PhysicsWorld;
+struct WorldAccess;
 }
 
 // How a collider's surface behaves in a contact. Bounciness is Box2D's restitution (0: no
@@ -73,9 +74,9 @@ class Physics2D final : public SceneService, public Lifetime {
   // to transforms and components applied before it and the bodies written back after it.
   void FixedStep(float dtSeconds) override;
 
-  // The Box2D side, for platform/physics and the benchmarks.
-  physics::PhysicsWorld& world() { return *world_; }
-
  private:
+  // The Box2D side is reached through platform/physics/world_access.h, which game code
+  // cannot see.
+  friend struct physics::WorldAccess;
   std::unique_ptr<physics::PhysicsWorld> world_;
 };

@@ -1,6 +1,7 @@
 #include "platform/rigidbody2d.h"
 
 #include "platform/physics/physics_world.h"
+#include "platform/physics/world_access.h"
 #include "platform/physics2d.h"
 #include "platform/scene.h"
 
@@ -17,21 +18,21 @@ physics::BodyLink* Rigidbody2D::LiveLink() const { return physics_ ? link_ : nul
 void Rigidbody2D::Awake() {
   Physics2D& physics = Physics2D::Of(scene());
   physics_ = &physics;
-  link_ = physics.world().AddRigidbody(*this);
+  link_ = physics::WorldAccess::Of(physics).AddRigidbody(*this);
 }
 
 void Rigidbody2D::OnEnable() {
-  if (physics::BodyLink* link = LiveLink()) physics_->world().SetBodyEnabled(*link, true);
+  if (physics::BodyLink* link = LiveLink()) physics::WorldAccess::Of(*physics_).SetBodyEnabled(*link, true);
 }
 
 void Rigidbody2D::OnDisable() {
-  if (physics::BodyLink* link = LiveLink()) physics_->world().SetBodyEnabled(*link, false);
+  if (physics::BodyLink* link = LiveLink()) physics::WorldAccess::Of(*physics_).SetBodyEnabled(*link, false);
 }
 
 void Rigidbody2D::OnDestroy() { Release(); }
 
 void Rigidbody2D::Release() {
-  if (physics::BodyLink* link = LiveLink()) physics_->world().RemoveRigidbody(link);
+  if (physics::BodyLink* link = LiveLink()) physics::WorldAccess::Of(*physics_).RemoveRigidbody(link);
   link_ = nullptr;
 }
 

@@ -4,7 +4,10 @@
 #include <map>
 #include <utility>
 
-#include "platform/sdl/sdl_image_loader.h"
+#include "platform/asset_decoder.h"
+#include "platform/image_info.h"
+
+static_assert(Sprites::kMaxSidePx == kMaxImageSidePx);
 
 namespace {
 
@@ -29,8 +32,9 @@ SpriteRef Sprites::Load(const std::string& path, float pixelsPerUnit) {
 
   auto sprite = std::make_shared<Sprite>();
   sprite->path = path;
-  sprite->fileBytes = ReadImageFile(path);
-  ImageFileInfo info = ProbeImage(sprite->fileBytes, path);
+  sprite->fileBytes = ReadAssetFile(path);
+  const ImageInfo info = ReadImageInfo(sprite->fileBytes, path);
+  AssetDecoders::Current().CheckImage(sprite->fileBytes, path, info);
   sprite->widthPx = info.widthPx;
   sprite->heightPx = info.heightPx;
   sprite->isVector = info.isVector;

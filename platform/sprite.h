@@ -12,7 +12,7 @@
 
 struct Sprite {
   std::string path;
-  int widthPx = 0;   // the source's own size (an SVG's width/height attributes)
+  int widthPx = 0;   // the source's own size (an SVG's width/height, else its viewBox; a PNG's IHDR)
   int heightPx = 0;
   // Source pixels per world unit. Sprites::Load defaults it to the larger source
   // dimension, so a sprite is one world unit on its longer side.
@@ -31,11 +31,16 @@ using SpriteRef = std::shared_ptr<const Sprite>;
 
 class Sprites {
  public:
-  // The sprite in the file at path (SVG or PNG), decoded once to check it and learn its
-  // size; later calls with the same path and pixelsPerUnit return the cached sprite.
-  // pixelsPerUnit 0 or less means the larger source dimension. Throws
-  // std::runtime_error("<path>: <reason>") when the file is missing or not decodable.
-  // Works without a window. Main thread only.
+  // The largest side a sprite's source may have, in pixels (kMaxImageSidePx, 4096).
+  static constexpr int kMaxSidePx = 4096;
+
+  // The sprite in the file at path (SVG or PNG). Its size comes from the file's header; an
+  // SVG is not rasterised here (the renderer does that once, at the size drawn), a PNG is
+  // decoded once through the installed AssetDecoder to check its pixels. Later calls with
+  // the same path and pixelsPerUnit return the cached sprite. pixelsPerUnit 0 or less means
+  // the larger source dimension. Throws std::runtime_error("<path>: <reason>") when the
+  // file is missing, not an SVG or PNG, cut short, without a size, larger than kMaxSidePx
+  // on a side, or not decodable. Works without a window. Main thread only.
   static SpriteRef Load(const std::string& path, float pixelsPerUnit = 0);
   // Forgets the cache (sprites still held elsewhere stay valid).
   static void ClearCache();

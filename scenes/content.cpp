@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/audio.h"
+#include "themes/register_effects.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ SoundList ParseSounds(const nlohmann::json& json, const std::string& fileName, c
 }
 
 GameContent LoadGameContent(const std::string& contentDir) {
+  RegisterGameBehaviours();  // the themes name their effects by class
   GameContent content;
   EnemyContent enemies = ParseEnemies(ReadContentFile(contentDir, kEnemiesFile), kEnemiesFile, contentDir);
   content.enemyTypes = std::move(enemies.enemyTypes);

@@ -17,12 +17,19 @@ constexpr int32_t kMaxSortingOrder = 32767;
 constexpr int32_t kMaxBurstCount = 1000;
 constexpr float kMaxSeconds = 60;
 constexpr float kMaxSpeed = 1000;  // units/s
+constexpr int32_t kMaxParticles = 10000;
 
 // The authored settings of a ParticleSystem.
 struct ParticleSettings {
   SpriteRef sprite;
   Color startColor;
   int burstCount;
+  float rateOverTime;
+  bool looping;
+  float duration;
+  int maxParticles;
+  float shapeRadius;
+  bool scaleWithObject;
   float lifetimeSeconds;
   float startSpeedMin;
   float startSpeedMax;
@@ -37,27 +44,36 @@ struct ParticleSettings {
 // The emitter's own defaults, for the keys a file leaves out.
 ParticleSettings DefaultParticleSettings() {
   const ParticleSystem d;
-  return {nullptr,        d.startColor,    d.burstCount, d.lifetimeSeconds, d.startSpeedMin, d.startSpeedMax,
-          d.startSize,    d.endSizeFactor, d.gravity,    d.fadeOut,         d.sortingOrder,  d.playOnAwake};
+  return {nullptr,         d.startColor,    d.burstCount,      d.rateOverTime,  d.looping,
+          d.duration,      d.maxParticles,  d.shapeRadius,     d.scaleWithObject, d.lifetimeSeconds,
+          d.startSpeedMin, d.startSpeedMax, d.startSize,       d.endSizeFactor, d.gravity,
+          d.fadeOut,       d.sortingOrder,  d.playOnAwake};
 }
 
 int32_t SortingOrder(const JsonValue& value) { return value.Int(-kMaxSortingOrder, kMaxSortingOrder); }
 
 void ParseParticleSpeeds(const JsonObject& o, ParticleSettings& settings) {
-  if (auto v = o.Optional("startSpeedMin")) settings.startSpeedMin = v->Float(0, kMaxSpeed);
-  if (auto v = o.Optional("startSpeedMax")) settings.startSpeedMax = v->Float(0, kMaxSpeed);
+  if (auto v = o.Optional("startSpeedMin")) settings.startSpeedMin = v->Float(-kMaxSpeed, kMaxSpeed);
+  if (auto v = o.Optional("startSpeedMax")) settings.startSpeedMax = v->Float(-kMaxSpeed, kMaxSpeed);
   if (settings.startSpeedMax < settings.startSpeedMin)
     o.Required("startSpeedMax").Fail("a number of at least startSpeedMin");
 }
 
 ParticleSettings ParseParticleSettings(const JsonValue& value) {
-  const JsonObject o = value.Object({"image", "startColor", "burstCount", "lifetimeSeconds", "startSpeedMin",
-                                     "startSpeedMax", "startSize", "endSizeFactor", "gravity", "fadeOut",
-                                     "sortingOrder", "playOnAwake"});
+  const JsonObject o = value.Object({"image", "startColor", "burstCount", "rateOverTime", "looping", "duration",
+                                     "maxParticles", "shapeRadius", "scaleWithObject", "lifetimeSeconds",
+                                     "startSpeedMin", "startSpeedMax", "startSize", "endSizeFactor", "gravity",
+                                     "fadeOut", "sortingOrder", "playOnAwake"});
   ParticleSettings settings = DefaultParticleSettings();
   settings.sprite = LoadContentSprite(o.Required("image"));
   if (auto v = o.Optional("startColor")) settings.startColor = v->ColorValue();
   if (auto v = o.Optional("burstCount")) settings.burstCount = v->Int(0, kMaxBurstCount);
+  if (auto v = o.Optional("rateOverTime")) settings.rateOverTime = v->Float(0, kMaxBurstCount);
+  if (auto v = o.Optional("looping")) settings.looping = v->Bool();
+  if (auto v = o.Optional("duration")) settings.duration = v->Float(0, kMaxSeconds);
+  if (auto v = o.Optional("maxParticles")) settings.maxParticles = v->Int(0, kMaxParticles);
+  if (auto v = o.Optional("shapeRadius")) settings.shapeRadius = v->Float(0, kMaxSpeed);
+  if (auto v = o.Optional("scaleWithObject")) settings.scaleWithObject = v->Bool();
   if (auto v = o.Optional("lifetimeSeconds")) settings.lifetimeSeconds = v->Float(0, kMaxSeconds);
   ParseParticleSpeeds(o, settings);
   if (auto v = o.Optional("startSize")) settings.startSize = v->Float(0, kMaxSpeed);
@@ -74,6 +90,12 @@ void AddParticles(Object& root, const ParticleSettings& settings) {
   particles->sprite = settings.sprite;
   particles->startColor = settings.startColor;
   particles->burstCount = settings.burstCount;
+  particles->rateOverTime = settings.rateOverTime;
+  particles->looping = settings.looping;
+  particles->duration = settings.duration;
+  particles->maxParticles = settings.maxParticles;
+  particles->shapeRadius = settings.shapeRadius;
+  particles->scaleWithObject = settings.scaleWithObject;
   particles->lifetimeSeconds = settings.lifetimeSeconds;
   particles->startSpeedMin = settings.startSpeedMin;
   particles->startSpeedMax = settings.startSpeedMax;
@@ -137,7 +159,7 @@ SpriteRef LoadOptionalSprite(const JsonValue& value) { return value.IsNull() ? n
 
 int ParseLayer(const JsonValue& value) { return value.Int(0, 31); }
 
-TemplateRef ParseTemplate(const JsonValue& value) {
+TemplateRef ParseTemplate(const JsonValue& value, TemplateShape* shape) {
   const JsonObject o =
       value.Object({"name", "position", "rotation", "scale", "layer", "active", "sprite", "particles", "children"});
   auto t = std::make_shared<Template>();
@@ -147,8 +169,10 @@ TemplateRef ParseTemplate(const JsonValue& value) {
   std::optional<ParticleSettings> particles;
   if (auto v = o.Optional("particles")) particles = ParseParticleSettings(*v);
   std::vector<TemplateRef> children;
+  TemplateShape own{sprite.has_value(), particles.has_value(), {}};
   if (auto v = o.Optional("children"))
-    for (const JsonValue& child : v->Array()) children.push_back(ParseTemplate(child));
+    for (const JsonValue& child : v->Array()) children.push_back(ParseTemplate(child, &own.children.emplace_back()));
+  if (shape) *shape = std::move(own);
   t->build = [sprite, particles, children](Object& root) {
     if (sprite) sprite->AddTo(root);
     if (particles) AddParticles(root, *particles);
@@ -157,4 +181,10 @@ TemplateRef ParseTemplate(const JsonValue& value) {
   return t;
 }
 
-TemplateRef ParseOptionalTemplate(const JsonValue& value) { return value.IsNull() ? nullptr : ParseTemplate(value); }
+TemplateRef ParseOptionalTemplate(const JsonValue& value, TemplateShape* shape) {
+  if (value.IsNull()) {
+    if (shape) *shape = {};
+    return nullptr;
+  }
+  return ParseTemplate(value, shape);
+}

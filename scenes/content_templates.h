@@ -6,9 +6,12 @@
 // A template object's keys, all optional:
 //   name, position [x, y, z], rotation [x, y, z] (Euler degrees), scale (a number or
 //   [x, y, z]), layer (0 to 31), active, sprite {image, color, sortingOrder, flipX, flipY},
-//   particles {image, startColor, burstCount, lifetimeSeconds, startSpeedMin,
-//   startSpeedMax, startSize, endSizeFactor, gravity [x, y], fadeOut, sortingOrder,
-//   playOnAwake}, children [template objects].
+//   particles {image, startColor, burstCount, rateOverTime, looping, duration, maxParticles,
+//   shapeRadius, scaleWithObject, lifetimeSeconds, startSpeedMin, startSpeedMax (negative:
+//   inward), startSize, endSizeFactor, gravity [x, y], fadeOut, sortingOrder, playOnAwake},
+//   children [template objects].
+
+#include <vector>
 
 #include "platform/math.h"
 #include "platform/sprite.h"
@@ -37,9 +40,18 @@ struct SpriteSettings {
 SpriteRef LoadContentSprite(const JsonValue& value);
 // As LoadContentSprite, but null stands for "not set" and gives an empty reference.
 SpriteRef LoadOptionalSprite(const JsonValue& value);
-// The template written in value (an object with the keys above).
-TemplateRef ParseTemplate(const JsonValue& value);
+// What a parsed template holds, for checks that content makes of its shape (the parts a
+// theme effect reads of its decoration).
+struct TemplateShape {
+  bool sprite = false;
+  bool particles = false;
+  std::vector<TemplateShape> children;
+};
+
+// The template written in value (an object with the keys above); its shape goes to shape
+// when given.
+TemplateRef ParseTemplate(const JsonValue& value, TemplateShape* shape = nullptr);
 // As ParseTemplate, but null stands for "not set" and gives an empty reference.
-TemplateRef ParseOptionalTemplate(const JsonValue& value);
+TemplateRef ParseOptionalTemplate(const JsonValue& value, TemplateShape* shape = nullptr);
 // A physics layer, 0 to 31.
 int ParseLayer(const JsonValue& value);

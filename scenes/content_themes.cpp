@@ -53,10 +53,49 @@ void ParseSkins(const JsonObject& o, Theme& theme) {
   if (auto v = o.Optional("difficultyColors")) theme.difficultyColors = ParseColorList(*v);
 }
 
-void ParseTemplates(const JsonObject& o, Theme& theme) {
+// The decoration's shape is returned for the effect checks.
+TemplateShape ParseTemplates(const JsonObject& o, Theme& theme) {
+  TemplateShape decoration;
   if (auto v = o.Optional("explosion")) theme.explosion = ParseOptionalTemplate(*v);
-  if (auto v = o.Optional("childPrefab")) theme.childPrefab = ParseOptionalTemplate(*v);
+  if (auto v = o.Optional("childPrefab")) theme.childPrefab = ParseOptionalTemplate(*v, &decoration);
   if (auto v = o.Optional("extraRef")) theme.extraRef = ParseOptionalTemplate(*v);
+  return decoration;
+}
+
+// What an effect reads of its theme that the theme lacks, or empty when it has it all.
+// The effects leave a missing part alone, so such a theme still plays; the load says so
+// once instead of the enemies silently missing their look.
+std::string MissingEffectPart(const Theme& theme, const TemplateShape& decoration) {
+  const std::string& effect = theme.behaviourName;
+  const bool hasDecoration = static_cast<bool>(theme.childPrefab);
+  if (effect == "Alien" || effect == "Robot") {
+    if (!hasDecoration || !decoration.sprite) return "a childPrefab with a sprite";
+  } else if (effect == "Blackhole") {
+    if (!hasDecoration || !decoration.sprite || decoration.children.size() < 2 || !decoration.children[1].particles)
+      return "a childPrefab with a sprite whose children/1 has particles";
+  } else if (effect == "Eyeball") {
+    if (!hasDecoration || decoration.children.empty()) return "a childPrefab with a child (the iris)";
+  } else if (effect == "Mouth") {
+    if (!hasDecoration) return "a childPrefab (the mouth)";
+  } else if (effect == "Mask") {
+    if (!theme.extraRef) return "an extraRef (the object it places once per run)";
+  } else if (effect == "Knob") {
+    if (theme.difficultySkins.empty() || !theme.difficultySkins[0]) return "difficultySkins frames of a dial";
+  }
+  return {};
+}
+
+// Faces shows the expanded sprite of every difficulty an enemy kind carries; a missing
+// one would leave a held face unchanged, so the data is refused.
+void CheckExpandedSkins(const JsonObject& o, const Theme& theme, const std::vector<int>& difficulties) {
+  if (theme.behaviourName != "Faces" || theme.expandedSkin) return;
+  for (int d : difficulties) {
+    const size_t slot = static_cast<size_t>(d - 1);
+    if (slot >= theme.expandedSkins.size() || !theme.expandedSkins[slot])
+      o.Required("expandedSkins")
+          .Fail("an expanded sprite for every enemy difficulty (slot " + std::to_string(slot) + " for difficulty " +
+                std::to_string(d) + "), or an expandedSkin, for the Faces effect");
+  }
 }
 
 void ParseLooks(const JsonObject& o, Theme& theme) {
@@ -98,10 +137,14 @@ Theme ParseTheme(const JsonValue& value, size_t id, const ThemeChecks& checks) {
   ParseSkins(o, theme);
   if (auto v = o.Optional("sound")) theme.sound = ParseSoundName(*v, checks.soundNames);
   if (auto v = o.Optional("behaviourName")) theme.behaviourName = ParseBehaviourName(*v, label);
-  ParseTemplates(o, theme);
+  const TemplateShape decoration = ParseTemplates(o, theme);
   ParseLooks(o, theme);
   ParsePhysics(o, theme);
   CheckDifficulties(o, theme, checks.difficulties);
+  CheckExpandedSkins(o, theme, checks.difficulties);
+  if (const std::string missing = MissingEffectPart(theme, decoration); !missing.empty())
+    Log::Warning(value.source().fileName, ": ", value.pointer(), ": theme ", label, " has the effect ",
+                 theme.behaviourName, " but not ", missing, "; its enemies go without that part");
   return theme;
 }
 

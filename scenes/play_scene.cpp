@@ -12,6 +12,7 @@
 #include "platform/scene.h"
 #include "scenes/content.h"
 #include "scenes/play_hud.h"
+#include "themes/effects/transparent.h"
 #include "themes/themes.h"
 #include "util/sound.h"
 
@@ -41,6 +42,9 @@ int EnemyLayerMask(const GameContent& content) {
 
 void BuildPlayScene(Scene& scene, const GameContent& content) {
   FillNeutralUpgradeValuesIfUnset();
+  // A Transparent enemy of the last run may have switched off collisions among the enemy
+  // kinds; every run starts with them on.
+  Transparent::RestoreEnemyLayerCollisions();
 
   // A gentle world gravity: at the themes' usual gravity scale of 0.05 enemies sink slowly
   // and keep drifting instead of piling up at the bottom.

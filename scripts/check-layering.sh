@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Fails when game code includes a device library directly: the game reaches SDL, Box2D
-# and SQLite only through platform/.
+# Fails when game code includes a device library directly or a backend header of the
+# platform: the game reaches SDL, Box2D and SQLite only through platform/'s public headers.
+# (The build enforces the first part too: scripts/check-device-headers.cmake proves that a
+# game source including a device header does not compile. This check also covers
+# platform/sdl, storage and physics, which only app/ may wire together.)
 set -euo pipefail
 root=${1:-$(dirname "$0")/..}
 cd "$root"

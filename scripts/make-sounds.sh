@@ -41,6 +41,28 @@ layer click.tone.wav synth 0.05 sine 2200/1500 fade q 0.002 0.05 0.044
 layer click.snap.wav synth 0.012 whitenoise gain -6 highpass 3000 fade q 0.001 0.012 0.01 pad 0 0.038
 finish click 0.05 0.03 -v 0.6 "$work/click.tone.wav" -v 0.15 "$work/click.snap.wav"
 
-for f in pop click; do
+# blip: a robot's chirp. Two square-ish beeps stepping up, softened by a low pass.
+layer blip.low.wav synth 0.06 square 660 lowpass 2400 fade q 0.003 0.06 0.02
+layer blip.high.wav synth 0.07 square 990 lowpass 2400 fade q 0.003 0.07 0.04 pad 0.06 0
+finish blip 0.13 0.05 -v 0.35 "$work/blip.low.wav" -v 0.35 "$work/blip.high.wav"
+
+# pluck: a plucked string (a dial clicking home, a face letting its breath go).
+layer pluck.string.wav synth 0.35 pluck 440 fade q 0.002 0.35 0.3
+layer pluck.body.wav synth 0.2 sine 220 fade q 0.004 0.2 0.18
+finish pluck 0.35 0.25 -v 0.7 "$work/pluck.string.wav" -v 0.2 "$work/pluck.body.wav"
+
+# boom: a soft low boom. A sine falling in pitch for the thump and brown noise for the
+# rumble, both with a long rounded tail.
+layer boom.thump.wav synth 0.6 sine 110/38 fade q 0.004 0.6 0.5
+layer boom.rumble.wav synth 0.6 brownnoise lowpass 500 fade q 0.01 0.6 0.55
+finish boom 0.6 0.4 -v 0.6 "$work/boom.thump.wav" -v 0.35 "$work/boom.rumble.wav"
+
+# splash: a little splash. Pink noise swept down through a band pass with a watery
+# bubble sweeping up under it.
+layer splash.spray.wav synth 0.4 pinknoise bandpass 1800 900 fade q 0.005 0.4 0.35
+layer splash.drop.wav synth 0.15 sine 500/1400 fade q 0.003 0.15 0.12
+finish splash 0.4 0.3 -v 0.45 "$work/splash.spray.wav" -v 0.35 "$work/splash.drop.wav"
+
+for f in pop click blip pluck boom splash; do
   echo "$out/$f.wav: $(soxi -D "$out/$f.wav") s, $(sox "$out/$f.wav" -n stat 2>&1 | grep -E 'Maximum amplitude' | tr -s ' ')"
 done

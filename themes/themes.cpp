@@ -17,7 +17,7 @@ bool Themes::ThemeIsBought(int id) { return SavedProgress::ThemeOwned(id); }
 
 const Theme* Themes::SelectedTheme() const {
   if (!themes || themes->list.empty()) return nullptr;
-  const int32_t id = SavedProgress::SelectedTheme();
+  const int32_t id = previewTheme ? *previewTheme : SavedProgress::SelectedTheme();
   // A stored id outside the list (old data, a shorter list) falls back to the first theme.
   if (id < 0 || static_cast<size_t>(id) >= themes->list.size()) return &themes->list[0];
   return &themes->list[static_cast<size_t>(id)];
@@ -49,8 +49,11 @@ const Theme* Themes::ThemeForNewEnemy() const {
 }
 
 void Themes::AddTheme(Enemy& enemy) {
-  const Theme* theme = ThemeForNewEnemy();
-  if (!theme) return;
+  if (const Theme* theme = ThemeForNewEnemy()) Dress(enemy, *theme);
+}
+
+void Themes::Dress(Enemy& enemy, const Theme& chosen) {
+  const Theme* theme = &chosen;
   Object& body = enemy.object();
   enemy.theme = theme;
 

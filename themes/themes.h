@@ -4,7 +4,9 @@
 // sprite, tint, effect behaviour, decoration, explosion and two physics settings. The
 // selection is read from the store on every call, so each enemy takes the current one.
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform/behaviour.h"
 #include "themes/theme.h"
@@ -19,10 +21,16 @@ class Themes : public Behaviour {
   std::shared_ptr<const ThemeList> themes;  // the same list as the theme shop's
   Image* background = nullptr;              // may be unset: the background is then left alone
 
+  // A theme to try instead of the stored selection (the --theme flag); never written to
+  // the store, so trying a theme neither buys nor selects it.
+  static inline std::optional<int32_t> previewTheme;
+
   // True exactly when the store holds 1 under "t" + id.
   static bool ThemeIsBought(int id);
   // Must run right after the enemy is created and placed, before it starts.
   void AddTheme(Enemy& enemy);
+  // Dresses the enemy in this theme: the steps of AddTheme after the theme is chosen.
+  void Dress(Enemy& enemy, const Theme& theme);
 
  protected:
   void Start() override;

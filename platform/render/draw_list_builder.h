@@ -4,7 +4,9 @@
 // sorting order, ties in creation order, seen through the main camera), then every
 // registered DrawPass in the order the passes were added (the UI toolkit's canvases).
 // The backend that owns the list draws it afterwards. One builder per backend; the pass
-// registry is process-wide so the UI toolkit can plug in without the backend knowing it.
+// registry is process-wide (main thread only) so the UI toolkit can plug in without the
+// backend knowing it. A pass reads the output size from the list and asks list.IsOpaque
+// whether a quad may be drawn without blending.
 
 #include <typeinfo>
 #include <utility>

@@ -3,12 +3,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <algorithm>
 #include <stdexcept>
+
+#include "platform/image_info.h"
 
 namespace {
 
@@ -62,14 +60,6 @@ SDL_RWops* OpenBytes(const std::vector<uint8_t>& bytes) {
   return SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
 }
 
-bool IsSvg(const std::vector<uint8_t>& bytes) {
-  SDL_RWops* rw = OpenBytes(bytes);
-  if (!rw) return false;
-  bool svg = IMG_isSVG(rw) != 0;
-  SDL_RWclose(rw);
-  return svg;
-}
-
 SDL_Surface* ToArgb(SDL_Surface* decoded, const std::string& path) {
   if (decoded->format->format == SDL_PIXELFORMAT_ARGB8888) return decoded;
   SDL_Surface* converted = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -80,37 +70,24 @@ SDL_Surface* ToArgb(SDL_Surface* decoded, const std::string& path) {
 
 }  // namespace
 
-std::vector<uint8_t> ReadImageFile(const std::string& path) {
-  std::error_code error;
-  if (!std::filesystem::exists(path, error)) throw Failure(path, "no such file");
-  if (!std::filesystem::is_regular_file(path, error)) throw Failure(path, "not a regular file");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Failure(path, std::string("cannot open: ") + std::strerror(errno));
-  std::vector<uint8_t> bytes;
-  try {
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  } catch (const std::exception& e) {
-    throw Failure(path, std::string("read error: ") + e.what());
-  }
-  if (in.bad()) throw Failure(path, "read error");
-  if (bytes.empty()) throw Failure(path, "empty file");
-  return bytes;
-}
-
-ImageFileInfo ProbeImage(const std::vector<uint8_t>& bytes, const std::string& path) {
-  ImageFileInfo info;
-  info.isVector = IsSvg(bytes);
-  SDL_Surface* surface = DecodeImage(bytes, path, info.isVector);
-  info.widthPx = surface->w;
-  info.heightPx = surface->h;
-  SDL_FreeSurface(surface);
-  if (info.widthPx <= 0 || info.heightPx <= 0) throw Failure(path, "image has no pixels");
-  return info;
-}
-
 SDL_Surface* DecodeImage(const std::vector<uint8_t>& bytes, const std::string& path, bool isVector,
                          int widthPx, int heightPx) {
   if (bytes.empty()) throw Failure(path, "empty file");
+  // SDL_image's nanosvg leaks the parsed document when it finds no size, and both decoders
+  // allocate whatever size the file claims: the header check stops these before they run.
+  const ImageInfo info = ReadImageInfo(bytes, path);
+  if (info.isVector != isVector) throw Failure(path, isVector ? "not an SVG image" : "not a raster image");
+  if (isVector) {
+    if (widthPx <= 0 && heightPx <= 0) {
+      widthPx = info.widthPx;
+      heightPx = info.heightPx;
+    }
+    const float fit = std::min(1.0f, static_cast<float>(kMaxImageSidePx) / static_cast<float>(std::max(widthPx, heightPx)));
+    if (fit < 1) {
+      widthPx = std::max(1, static_cast<int>(static_cast<float>(widthPx) * fit));
+      heightPx = std::max(1, static_cast<int>(static_cast<float>(heightPx) * fit));
+    }
+  }
   std::vector<uint8_t> compacted;
   const std::vector<uint8_t>& source = isVector ? (compacted = WithCompactStyles(bytes)) : bytes;
   SDL_RWops* rw = OpenBytes(source);

@@ -44,8 +44,6 @@ void SdlRenderer::Draw(Scene& scene, int outputWidthPx, int outputHeightPx) {
   Draw(list_);
 }
 
-DrawList& SdlRenderer::PrepareList() { return list_; }
-
 void SdlRenderer::Draw(const DrawList& list) {
   stats_ = {};
   ++frame_;

@@ -41,10 +41,8 @@ class SdlRenderer {
   // Draws a list built elsewhere. Its textures must stay alive until this returns.
   void Draw(const DrawList& list);
 
-  // The list the last Draw(Scene&...) built, and one ready for building with this
-  // renderer's knowledge of which sprites are opaque.
+  // The list the last Draw(Scene&...) built.
   const DrawList& list() const { return list_; }
-  DrawList& PrepareList();
 
   // The SVG raster scale for an output of that height: a multiple of 0.5, at least 1,
   // so resizing the window re-rasterises only when the density changes by a step.

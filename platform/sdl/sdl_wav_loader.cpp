@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -26,22 +25,18 @@ std::vector<float> ToMonoFloat(const SDL_AudioSpec& spec, Uint8* data, Uint32 le
   if (bytes > 0 && SDL_AudioStreamGet(stream.get(), samples.data(), bytes) != bytes) {
     Fail(path, std::string("cannot convert its samples: ") + SDL_GetError());
   }
-  // Float WAVs may hold values past full scale; the mixer expects [-1, 1].
-  for (float& sample : samples) sample = std::clamp(sample, -1.0f, 1.0f);
   return samples;
 }
 }  // namespace
 
-AudioClip LoadWavClip(const std::string& path) {
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(path, error);
-  if (!std::filesystem::exists(status)) Fail(path, "no such file");
-  if (!std::filesystem::is_regular_file(status)) Fail(path, "not a regular file");
-
+AudioClip DecodeWavClip(const std::vector<uint8_t>& bytes, const std::string& path) {
+  if (bytes.empty()) Fail(path, "empty file");
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (!rw) Fail(path, SDL_GetError());
   SDL_AudioSpec spec{};
   Uint8* data = nullptr;
   Uint32 lengthBytes = 0;
-  if (!SDL_LoadWAV(path.c_str(), &spec, &data, &lengthBytes)) Fail(path, SDL_GetError());
+  if (!SDL_LoadWAV_RW(rw, 1, &spec, &data, &lengthBytes)) Fail(path, SDL_GetError());
   std::unique_ptr<Uint8, decltype(&SDL_FreeWAV)> owned(data, &SDL_FreeWAV);
   if (spec.freq <= 0 || spec.channels == 0) Fail(path, "no sample rate or channels");
 

@@ -1,12 +1,15 @@
 #pragma once
-// Reads WAV files with SDL_LoadWAV and converts any PCM, float, ADPCM or companded format,
-// at any channel count SDL can downmix, to a mono float clip at the file's own rate. This
-// is Audio's default clip loader.
+// Reads WAV files with SDL_LoadWAV_RW and converts any PCM, float, ADPCM or companded format,
+// at any channel count SDL can downmix, to a mono float clip at the file's own rate. The SDL
+// asset decoder's WAV reader.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/audio/audio_clip.h"
 
-// The clip in the WAV file at path, named after the file's stem. Throws std::runtime_error
-// "path: reason" when the file is missing, unreadable or not a WAV SDL can decode.
-AudioClip LoadWavClip(const std::string& path);
+// The clip in a WAV file's bytes, named after path's stem. Samples are as converted (a float
+// WAV may hold values past full scale, or ones that are not finite). Throws
+// std::runtime_error("path: reason") when the bytes are not a WAV SDL can decode.
+AudioClip DecodeWavClip(const std::vector<uint8_t>& bytes, const std::string& path);

@@ -3,8 +3,8 @@
 // (SVGs at their source size, at least kMinVectorRasterPx on the longer side, times the
 // scale; PNGs as they are) and kept until the scale changes, the sprite is freed, or
 // Clear(). Each texture knows whether its pixels are all opaque, so opaque images can be
-// drawn without blending. Owned by SdlRenderer; every texture belongs to the SDL_Renderer it was made
-// with, so the cache dies with that renderer.
+// drawn without blending. Owned by SdlRenderer; every texture belongs to the SDL_Renderer
+// it was made with, so the cache dies with that renderer.
 
 #include <SDL2/SDL.h>  // prefixed: the test target has no SDL include path
 
@@ -26,9 +26,10 @@ class TextureCache {
   // The texture for sprite, made on first use. Returns nullptr (logging once per sprite)
   // when the sprite cannot be decoded or uploaded, so one bad image does not stop a frame.
   SDL_Texture* Get(const SpriteRef& sprite);
-  // The same for a sprite known only by address, alive for the length of the call. A
-  // texture made here has no handle to watch, so prefer Get(SpriteRef) first where one
-  // is at hand; an entry whose handle died is made again.
+  // The same for a sprite known only by address, alive for the length of the call. An
+  // entry whose handle died is made again. A texture made here has no handle to watch and
+  // stays until a later Get(SpriteRef) adopts it, the scale changes, or Clear(), so call
+  // Get(SpriteRef) first where a handle is at hand.
   SDL_Texture* Get(const Sprite* sprite);
   // True when every pixel of the sprite's texture is opaque (found once, when it is made).
   bool IsOpaque(const Sprite* sprite);

@@ -13,10 +13,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <ostream>
 #include <stdexcept>
 #include <thread>
 
+#include "platform/asset_decoder.h"
 #include "platform/headless/null_audio_output.h"
 #include "platform/log.h"
 #include "platform/sdl/sdl_audio_output.h"
@@ -153,8 +155,67 @@ INSTANTIATE_TEST_SUITE_P(
     Formats, WavFormatTest,
     testing::Values(WavFormatCase{"pcm16_stereo", 1, 2, 16, SamplesOf<int16_t>({16384, 0, -16384, -16384}), {0.25f, -0.5f}},
                     WavFormatCase{"pcm8_mono", 1, 1, 8, SamplesOf<uint8_t>({192, 64, 128}), {0.5f, -0.5f, 0.0f}},
-                    WavFormatCase{"float32_mono", 3, 1, 32, SamplesOf<float>({0.75f, -0.25f, 1.5f}), {0.75f, -0.25f, 1.0f}}),
+                    WavFormatCase{"float32_mono", 3, 1, 32, SamplesOf<float>({0.75f, -0.25f, 1.5f}), {0.75f, -0.25f, 1.0f}},
+                    // Samples that are not numbers become silence, never full scale.
+                    WavFormatCase{"float32_not_finite", 3, 1, 32,
+                                  SamplesOf<float>({0.25f, std::nanf(""), std::numeric_limits<float>::infinity(),
+                                                    -std::numeric_limits<float>::infinity(), -2.0f}),
+                                  {0.25f, 0.0f, 0.0f, 0.0f, -1.0f}}),
     [](const testing::TestParamInfo<WavFormatCase>& param) { return std::string(param.param.name); });
+
+TEST(AudioLoadTest, AFloatWavWithNonFiniteSamplesSaysSoInOneLine) {
+  const fs::path path = TempPath("nan.wav");
+  const float nan = std::nanf("");
+  WriteWav(path, 3, 2, 32, 8000, SamplesOf<float>({nan, nan, 0.5f, 0.5f, nan, 0.1f, 0.2f, 0.2f}));
+  std::vector<std::string> warnings;
+  Log::Sink previous = Log::SetSink([&](LogLevel level, std::string_view line) {
+    if (level == LogLevel::Warning) warnings.emplace_back(line);
+  });
+  const auto clip = Audio::LoadClip(path.string());
+  Log::SetSink(std::move(previous));
+  fs::remove(path);
+
+  ASSERT_EQ(clip->samples.size(), 4u);
+  for (float sample : clip->samples) EXPECT_TRUE(std::isfinite(sample));
+  EXPECT_EQ(clip->samples[0], 0.0f);
+  EXPECT_NEAR(clip->samples[1], 0.5f, 1e-6f);
+  EXPECT_EQ(clip->samples[2], 0.0f);  // one channel NaN: the mix of the frame is not a number
+  EXPECT_NEAR(clip->samples[3], 0.2f, 1e-6f);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].rfind(path.string() + ": 2 of 4 samples are not finite", 0), 0u) << warnings[0];
+}
+
+TEST(AudioLoadTest, BrokenAndOversizedWavFilesThrowWithThePath) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  std::string header = "RIFF";
+  Append<uint32_t>(header, 36);
+  header += "WAVEfmt ";
+  const std::vector<Case> cases = {
+      {"empty", ""},
+      {"riff_only", "RIFF"},
+      {"cut_in_fmt", header + std::string("\x10\0\0\0\x01\0", 6)},
+      {"not_riff", "RIFX" + header.substr(4)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = TempPath(std::string(c.name) + ".wav");
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    const std::string message = MessageOf([&] { Audio::LoadClip(path.string()); });
+    fs::remove(path);
+    EXPECT_EQ(message.rfind(path.string() + ": ", 0), 0u) << message;
+  }
+  // A file past the size any sound may have is refused before it is read (sparse, so cheap).
+  const fs::path huge = TempPath("huge.wav");
+  std::ofstream(huge, std::ios::binary) << header;
+  fs::resize_file(huge, kMaxAssetFileBytes + 1);
+  const std::string message = MessageOf([&] { Audio::LoadClip(huge.string()); });
+  fs::remove(huge);
+  EXPECT_EQ(message.rfind(huge.string() + ": ", 0), 0u) << message;
+  EXPECT_NE(message.find("larger than the 64 MiB"), std::string::npos) << message;
+}
 
 // Tests of playing run on the headless output, pulled by hand.
 class AudioPlayTest : public testing::Test {

@@ -143,4 +143,79 @@ TEST_F(ParticleSystemTest, AnEffectPlacedAfterInstantiateEmitsWhereItWasPutAndDi
   EXPECT_FALSE(effect);
 }
 
+TEST_F(ParticleSystemTest, ARateOverTimeEmitsThatManyPerSecondForItsDuration) {
+  ParticleSystem& system = AddSystem([](ParticleSystem& p) {
+    p.burstCount = 0;
+    p.rateOverTime = 20;
+    p.duration = 0.5f;
+    p.lifetimeSeconds = 10;
+  });
+  EXPECT_FALSE(system.HasParticles()) << "no burst";
+  EXPECT_TRUE(system.IsEmitting());
+  for (int i = 0; i < 4; ++i) system.Simulate(0.1f);
+  EXPECT_EQ(system.Particles().size(), 8u);
+  system.Simulate(0.15f);  // only 0.1 s of it is within the duration
+  EXPECT_EQ(system.Particles().size(), 10u);
+  EXPECT_FALSE(system.IsEmitting());
+  system.Simulate(1);
+  EXPECT_EQ(system.Particles().size(), 10u);
+}
+
+TEST_F(ParticleSystemTest, ALoopingSystemEmitsUntilStoppedAndCarriesFractions) {
+  ParticleSystem& system = AddSystem([](ParticleSystem& p) {
+    p.burstCount = 2;
+    p.rateOverTime = 15;
+    p.looping = true;
+    p.lifetimeSeconds = 100;
+  });
+  EXPECT_EQ(system.Particles().size(), 2u);
+  for (int i = 0; i < 300; ++i) system.Simulate(0.1f);  // 30 s, far beyond the duration
+  EXPECT_EQ(system.Particles().size(), 2u + 450u);
+  system.Stop();
+  system.Simulate(1);
+  EXPECT_EQ(system.Particles().size(), 452u);
+}
+
+TEST_F(ParticleSystemTest, EmissionPausesAtTheCapAndAtTimeScaleZero) {
+  ParticleSystem& capped = AddSystem([](ParticleSystem& p) {
+    p.burstCount = 0;
+    p.rateOverTime = 100;
+    p.looping = true;
+    p.maxParticles = 7;
+    p.lifetimeSeconds = 100;
+  });
+  capped.Simulate(1);
+  EXPECT_EQ(capped.Particles().size(), 7u);
+  Time::SetTimeScale(0);
+  ParticleSystem& frozen = AddSystem([](ParticleSystem& p) {
+    p.burstCount = 0;
+    p.rateOverTime = 100;
+    p.looping = true;
+  });
+  for (int i = 0; i < 10; ++i) engine.RunFrame(0.1f);
+  EXPECT_FALSE(frozen.HasParticles());
+}
+
+TEST_F(ParticleSystemTest, AShapeRadiusStartsParticlesOnACircleMovingAlongItsRadius) {
+  ParticleSystem& inward = AddSystem(
+      [](ParticleSystem& p) {
+        p.burstCount = 20;
+        p.shapeRadius = 0.5f;
+        p.startSpeedMin = p.startSpeedMax = -1;
+        p.scaleWithObject = true;
+      },
+      {1, 1, 0});
+  inward.object().SetLocalScale({2, 2, 2});
+  for (const auto& p : inward.Particles()) {
+    EXPECT_NEAR(p.offset.Length(), 0.5f, 1e-5f);
+    EXPECT_NEAR(p.offset.x * p.velocity.y - p.offset.y * p.velocity.x, 0, 1e-5f) << "along the radius";
+    EXPECT_LT(p.offset.x * p.velocity.x + p.offset.y * p.velocity.y, 0) << "inward";
+    const Vec3 world = inward.WorldPosition(p);
+    EXPECT_NEAR(Vec2(world.x - 1, world.y - 1).Length(), 1.0f, 1e-5f) << "offsets follow the world scale";
+  }
+  inward.Simulate(0.01f);
+  EXPECT_NEAR(inward.Particles().front().size, 2 * inward.startSize * LerpUnclamped(1, inward.endSizeFactor, 0.01f / 0.6f),
+              1e-4f);
+}
+
 }  // namespace

@@ -56,3 +56,35 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace
+
+namespace {
+
+std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+// The decoder rasterises at the size asked for, never at a huge size a file claims, and
+// never hands SDL_image a document it would mishandle (it leaks one without a size).
+TEST(DecodeImageTest, RasterisesAtTheSizeAskedFor) {
+  const auto bytes = Bytes(R"(<svg xmlns="http://www.w3.org/2000/svg" width="4096" height="2048"><rect width="4096" height="2048" fill="#00f"/></svg>)");
+  SDL_Surface* surface = DecodeImage(bytes, "wide.svg", true, 64, 64);
+  EXPECT_EQ(surface->w, 64);
+  EXPECT_EQ(surface->h, 32);
+  SDL_FreeSurface(surface);
+}
+
+TEST(DecodeImageTest, RefusesDocumentsTheRasteriserWouldMishandle) {
+  const struct {
+    const char* name;
+    std::string svg;
+  } cases[] = {
+      {"no size", R"(<svg xmlns="http://www.w3.org/2000/svg"><rect width="5" height="5"/></svg>)"},
+      {"empty", "<svg></svg>"},
+      {"huge", R"(<svg xmlns="http://www.w3.org/2000/svg" width="30000" height="30000"></svg>)"},
+      {"cut short", R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><rect width="5")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_THROW(SDL_FreeSurface(DecodeImage(Bytes(c.svg), "bad.svg", true)), std::runtime_error);
+  }
+}
+
+}  // namespace

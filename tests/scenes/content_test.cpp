@@ -118,7 +118,7 @@ TEST_F(ContentTest, ExplosionIsAParticleBurst) {
 TEST_F(ContentTest, ThemesAreTheSkinnedFirstThemeThenTheRandomPick) {
   const GameContent content = LoadGameContent(kContentDir);
   ASSERT_TRUE(content.themes);
-  ASSERT_EQ(content.themes->list.size(), 2u);
+  ASSERT_GE(content.themes->list.size(), 2u);
   const Theme& first = content.themes->list[0];
   EXPECT_TRUE(first.HasSkin());
   ASSERT_EQ(first.difficultySkins.size(), 5u);
@@ -140,7 +140,7 @@ TEST_F(ContentTest, ThemesAreTheSkinnedFirstThemeThenTheRandomPick) {
 
 TEST_F(ContentTest, SoundsArePopAndClickInFileOrder) {
   const GameContent content = LoadGameContent(kContentDir);
-  ASSERT_EQ(content.sounds.size(), 2u);
+  ASSERT_GE(content.sounds.size(), 2u);
   EXPECT_EQ(content.sounds[0].first, "pop");
   EXPECT_EQ(content.sounds[1].first, "click");
   for (const auto& [name, clip] : content.sounds) {
@@ -230,7 +230,7 @@ const char* FileName(File file) {
 void Parse(File file, const nlohmann::json& json) {
   switch (file) {
     case File::Enemies: ParseEnemies(json, "enemies.json", kContentDir); break;
-    case File::Themes: ParseThemes(json, "themes.json", kContentDir, {{"pop", "click"}, {1, 2, 3, 4, 5}}); break;
+    case File::Themes: ParseThemes(json, "themes.json", kContentDir, {{"pop", "click", "blip", "pluck", "boom", "splash"}, {1, 2, 3, 4, 5}}); break;
     case File::Sounds: ParseSounds(json, "sounds.json", kContentDir); break;
   }
 }

@@ -1,10 +1,18 @@
 #pragma once
-// Mask: the effect that adds one extra object behind the play field, once per run.
+// Mask: the first Mask enemy that starts in a run of the play scene places its theme's
+// extra object (extraRef) at the top level of the scene, where the template puts it; the
+// object stays until the scene ends. Later Mask enemies of the run add none. The play
+// scene's theme dresser clears backgroundSpawned each time the scene starts.
 
-#include "platform/behaviour.h"
+#include "themes/effect.h"
 
-class Mask : public Behaviour {
+class Mask : public Effect {
  public:
+  Mask() { SkipUpdates(); }
+
   // True once the extra object exists in this run of the play scene.
   static inline bool backgroundSpawned = false;
+
+ protected:
+  void Start() override;
 };
