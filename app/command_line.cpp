@@ -93,7 +93,6 @@ bool ParseSwitch(std::string_view flag, CommandLine& line) {
   if (flag == "--version") return line.version = true;
   if (flag == "--fullscreen") return line.fullscreen = true;
   if (flag == "--headless") return line.headless = true;
-  if (flag == "--demo") return line.demo = true;
   return false;
 }
 }  // namespace
@@ -102,9 +101,21 @@ CommandLine CommandLine::Parse(int argc, const char* const* argv) {
   CommandLine line;
   for (int i = 0; i < argc; ++i) {
     std::string_view arg = argv[i];
-    if (arg == "--demo=themes" || (arg == "--demo" && i + 1 < argc && std::string_view(argv[i + 1]) == "themes")) {
-      line.themeGallery = true;
-      if (arg == "--demo") ++i;
+    if (arg == "--demo" || arg.starts_with("--demo=")) {
+      // An optional gallery name: the next argument unless it is another option.
+      std::string name;
+      if (arg.size() > 6)
+        name = arg.substr(7);
+      else if (i + 1 < argc && argv[i + 1][0] != '-')
+        name = argv[++i];
+      if (name.empty())
+        line.demo = true;
+      else if (name == "themes")
+        line.themeGallery = true;
+      else if (name == "ui")
+        line.uiGallery = true;
+      else
+        throw CommandLineError("unknown demo '" + name + "' (there are the engine demo, 'themes' and 'ui')");
       continue;
     }
     if (ParseSwitch(arg, line)) continue;
@@ -138,6 +149,7 @@ std::string CommandLine::Usage() {
          "  --save PATH        saved-values file, default $XDG_DATA_HOME/popwave/save.db\n"
          "  --content DIR      content folder to read instead of the built-in one\n"
          "  --demo             open the engine demo scene instead of the game\n"
+         "  --demo ui          open the UI gallery: every widget of the UI toolkit\n"
          "  --demo themes      open the theme gallery: every theme's enemies, resting and held\n"
          "  --theme N          play dressed in theme N (its id in the shop) without buying or saving it\n"
          "  --scene N          open scene N first (0 the menu, 1 the play scene)\n"

@@ -19,6 +19,7 @@ struct CommandLine {
   bool fullscreen = false;
   bool demo = false;        // the engine demo scene instead of the game
   bool themeGallery = false;  // --demo themes: every theme's enemies on one screen
+  bool uiGallery = false;     // --demo ui: every widget of the UI toolkit on one screen
   std::optional<int> theme;   // --theme N: the play scene dressed in theme N, not saved
   int widthPx = 540;   // window size in screen coordinates
   int heightPx = 960;

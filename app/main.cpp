@@ -36,6 +36,7 @@
 #include "scenes/content.h"
 #include "scenes/demo_scene.h"
 #include "scenes/scenes.h"
+#include "scenes/ui_gallery.h"
 #include "scenes/theme_gallery.h"
 #include "themes/themes.h"
 #include "themes/register_effects.h"
@@ -109,6 +110,8 @@ int Run(const CommandLine& line) {
   auto content = std::make_shared<const GameContent>(LoadGameContent(Application::ContentDirectory()));
   std::shared_ptr<const DemoContent> demo;
   if (line.demo) demo = std::make_shared<const DemoContent>(DemoContent::Load());
+  std::shared_ptr<const UiGalleryContent> gallery;
+  if (line.uiGallery) gallery = std::make_shared<const UiGalleryContent>(UiGalleryContent::Load());
 
   if (line.theme) {
     const size_t count = content->themes->list.size();
@@ -136,6 +139,10 @@ int Run(const CommandLine& line) {
   if (demo) {
     firstScene = engine.SceneCount();  // after the game's own scenes
     engine.AddScene(firstScene, "Demo", [demo](Scene& scene) { BuildDemoScene(scene, *demo); });
+  }
+  if (gallery) {
+    firstScene = engine.SceneCount();
+    engine.AddScene(firstScene, "UI gallery", [gallery](Scene& scene) { BuildUiGalleryScene(scene, *gallery); });
   }
   if (line.themeGallery) {
     firstScene = engine.SceneCount();

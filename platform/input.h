@@ -39,15 +39,6 @@ class Input {
   static bool PointerPressed() { return state_.pointerPressedThisFrame; }
   static bool PointerReleased() { return state_.pointerReleasedThisFrame; }
 
-  // Backend use: the state of the coming frame.
-  static InputState& State() { return state_; }
-  // UI input phase (engine use): drops this frame's touches that taken(touch) claims for
-  // the UI, so gameplay never sees them.
-  template <class Taken>
-  static void RemoveTouches(Taken taken) {
-    std::erase_if(state_.touches, taken);
-  }
-
  private:
   friend class InputBackend;  // the backends write the state (input_backend.h)
   static inline InputState state_;

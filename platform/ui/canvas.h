@@ -40,6 +40,7 @@ class Canvas : public Behaviour {
   float scaleFactor() const;
   // The canvas's size in canvas units from the latest layout.
   Vec2 size() const;
+  bool laidOut() const { return scale_ > 0; }
 
   // The scale factor on a screen of that size.
   static float ScaleFor(Vec2 screenPx, Vec2 referenceResolution, float matchWidthOrHeight);

@@ -62,10 +62,14 @@ int Label::FontSizePx(float canvasScale) const {
 }
 
 const Label::Raster& Label::RasterFor(float canvasScale, float wrapWidthUnits) const {
-  Key key{text, FontSizePx(canvasScale), wrap ? std::max(1, static_cast<int>(std::floor(wrapWidthUnits * canvasScale))) : 0,
-          weight, alignment, sprites.get()};
-  if (hasRaster_ && key == key_) return raster_;
-  key_ = key;
+  const int sizePx = FontSizePx(canvasScale);
+  const int wrapPx = wrap ? std::max(1, static_cast<int>(std::floor(wrapWidthUnits * canvasScale))) : 0;
+  // Compared field by field, so an unchanged label costs no copy of its text.
+  if (hasRaster_ && key_.sizePx == sizePx && key_.wrapPx == wrapPx && key_.weight == weight && key_.alignment == alignment &&
+      key_.sprites == sprites.get() && key_.text == text)
+    return raster_;
+  key_ = {text, sizePx, wrapPx, weight, alignment, sprites.get()};
+  const Key& key = key_;
   hasRaster_ = true;
   ++rasterCount_;
   raster_ = {};
@@ -74,6 +78,8 @@ const Label::Raster& Label::RasterFor(float canvasScale, float wrapWidthUnits) c
   const FontMetrics& m = font->metrics();
   const float textHeight = static_cast<float>(m.ascent + m.descent);
   const float iconHeight = static_cast<float>(key.sizePx);
+  // A thin gap before each icon, so a coin does not touch the digit it follows.
+  const float iconGap = std::round(iconHeight * 0.06f);
   auto spriteAt = [this](int index) -> SpriteRef {
     if (!sprites || index < 0 || index >= static_cast<int>(sprites->size())) return nullptr;
     return (*sprites)[static_cast<size_t>(index)];
@@ -96,7 +102,8 @@ const Label::Raster& Label::RasterFor(float canvasScale, float wrapWidthUnits) c
   measure.iconWidth = [&](int index) -> float {
     const SpriteRef s = spriteAt(index);
     if (!s) return -1;
-    return s->heightPx > 0 ? iconHeight * static_cast<float>(s->widthPx) / static_cast<float>(s->heightPx) : iconHeight;
+    const float w = s->heightPx > 0 ? iconHeight * static_cast<float>(s->widthPx) / static_cast<float>(s->heightPx) : iconHeight;
+    return iconGap + w;
   };
   const std::vector<RichLine> lines = LayoutRichText(ParseRichText(text), measure, static_cast<float>(key.wrapPx));
 
@@ -121,7 +128,7 @@ const Label::Raster& Label::RasterFor(float canvasScale, float wrapWidthUnits) c
       } else if (SpriteRef s = spriteAt(piece.sprite)) {
         // Centred on the text's height, so the icon sits in the line like a capital.
         const float y = top + (textHeight - iconHeight) / 2;
-        raster_.icons.push_back({s, {lineX + piece.x, y, piece.width, iconHeight}});
+        raster_.icons.push_back({s, {lineX + piece.x + iconGap, y, piece.width - iconGap, iconHeight}});
       }
     }
   }

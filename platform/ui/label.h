@@ -62,7 +62,6 @@ class Label : public Graphic {
     FontWeight weight = FontWeight::Medium;
     TextAnchor alignment = TextAnchor::MiddleCenter;
     const SpriteSet* sprites = nullptr;
-    friend bool operator==(const Key&, const Key&) = default;
   };
   mutable Key key_;
   mutable Raster raster_;

@@ -2,7 +2,7 @@
 
 #include <unordered_map>
 
-#include "platform/input.h"
+#include "platform/input_backend.h"
 #include "platform/object.h"
 #include "platform/scene.h"
 #include "platform/screen.h"
@@ -29,6 +29,11 @@ struct Claim {
   bool pressing = false;
   bool dragging = false;
 };
+
+std::vector<Touch>& FrameTouches() {
+  static std::vector<Touch> touches;
+  return touches;
+}
 
 std::unordered_map<int, Claim>& Claims() {
   static std::unordered_map<int, Claim> claims;
@@ -116,11 +121,14 @@ float UiInput::DragThresholdPx() {
 }
 
 void UiInput::ProcessFrame(Scene& scene) {
-  UiLayout::LayoutScene(scene, {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())});
   auto& claims = Claims();
+  // Every frame, so that rects, scales and hit targets are this frame's before Start and
+  // Update read them, drawn or not.
+  UiLayout::LayoutScene(scene, {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())});
   std::vector<int> finished;
   // Controls may change the UI while they are called; the touches are copied first.
-  const std::vector<Touch> touches = Input::State().touches;
+  FrameTouches() = InputBackend::State().touches;
+  const std::vector<Touch>& touches = FrameTouches();
   for (const Touch& touch : touches) {
     auto it = claims.find(touch.fingerId);
     if (touch.phase == TouchPhase::Began) {
@@ -138,10 +146,15 @@ void UiInput::ProcessFrame(Scene& scene) {
       finished.push_back(touch.fingerId);
     }
   }
-  Input::RemoveTouches([&claims](const Touch& t) { return claims.count(t.fingerId) != 0; });
+  std::erase_if(InputBackend::State().touches, [&claims](const Touch& t) { return claims.count(t.fingerId) != 0; });
   for (int id : finished) claims.erase(id);
 }
 
+const std::vector<Touch>& UiInput::AllTouches() { return FrameTouches(); }
+
 bool UiInput::IsTaken(int fingerId) { return Claims().count(fingerId) != 0; }
 int UiInput::TakenCount() { return static_cast<int>(Claims().size()); }
-void UiInput::Reset() { Claims().clear(); }
+void UiInput::Reset() {
+  Claims().clear();
+  FrameTouches().clear();
+}

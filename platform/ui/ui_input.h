@@ -10,7 +10,9 @@
 // becomes that handler's drag and no longer clicks.
 
 #include <functional>
+#include <vector>
 
+#include "platform/input.h"
 #include "platform/math.h"
 
 class Scene;
@@ -24,6 +26,11 @@ class UiInput {
   // The whole phase: layout, then the touches. What Engine::SetUiInputHook takes.
   static void ProcessFrame(Scene& scene);
   static std::function<void(Scene&)> Hook() { return [](Scene& scene) { ProcessFrame(scene); }; }
+
+  // This frame's touches as the backend delivered them, the UI's included, for what reads
+  // the whole screen whatever lies under the finger (a swipe between menu panels counts
+  // the fingers down). The primary pointer (Input::Pointer...) also sees every touch.
+  static const std::vector<Touch>& AllTouches();
 
   // Whether the touch of fingerId is the UI's.
   static bool IsTaken(int fingerId);

@@ -1,6 +1,9 @@
 #include "platform/ui/ui_layout.h"
 
 #include <algorithm>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "platform/object.h"
 #include "platform/scene.h"
@@ -17,6 +20,27 @@ Rect Intersect(const Rect& a, const Rect& b) {
   return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
+// What a behaviour's concrete type is to the layout, found once per type: comparing
+// type_info pointers is one step where each failed dynamic_cast walks the class hierarchy.
+struct UiKind {
+  bool rect = false, graphic = false, group = false, clipper = false, controller = false;
+};
+
+const UiKind& KindOf(Behaviour& b) {
+  static std::vector<std::pair<const std::type_info*, UiKind>> kinds;
+  const std::type_info* type = &typeid(b);
+  for (const auto& [t, kind] : kinds)
+    if (t == type) return kind;
+  UiKind kind;
+  kind.rect = dynamic_cast<RectTransform*>(&b) != nullptr;
+  kind.graphic = dynamic_cast<Graphic*>(&b) != nullptr;
+  kind.group = dynamic_cast<GroupAlpha*>(&b) != nullptr;
+  kind.clipper = dynamic_cast<UiClipper*>(&b) != nullptr;
+  kind.controller = dynamic_cast<UiLayoutController*>(&b) != nullptr;
+  kinds.emplace_back(type, kind);
+  return kinds.back().second;
+}
+
 }  // namespace
 
 struct UiLayout::Walker {
@@ -25,9 +49,9 @@ struct UiLayout::Walker {
   DrawList* list;  // null: layout only
   float canvasScale;
   int outputHeightPx;
-  // Per-object scratch, reused down the walk (each level copies what it needs first).
-  std::vector<Graphic*> graphics;
-  std::vector<UiLayoutController*> controllers;
+  // Per-object scratch, used as stacks down the walk and kept across frames.
+  std::vector<Graphic*>& graphics;
+  std::vector<UiLayoutController*>& controllers;
 
   void Walk(Object& o, const Rect& parentRect, const UiTransform& parentT, float alpha, const Rect& clip, bool blocks) {
     if (!o.ActiveInHierarchy() || o.IsBeingDestroyed()) return;
@@ -38,21 +62,19 @@ struct UiLayout::Walker {
     for (const auto& owned : o.Behaviours()) {
       Behaviour* b = owned.get();
       if (b->IsBeingDestroyed()) continue;
-      if (auto* r = dynamic_cast<RectTransform*>(b)) {
-        if (!rt) rt = r;
+      const UiKind kind = KindOf(*b);
+      if (kind.rect) {
+        if (!rt) rt = static_cast<RectTransform*>(b);
         continue;
       }
-      if (!b->enabled()) {
-        if (dynamic_cast<UiClipper*>(b)) clips = true;  // a disabled scroll view still clips
+      if (kind.clipper) clips = true;  // a disabled scroll view still clips
+      if (!b->enabled()) continue;
+      if (kind.graphic) {
+        graphics.push_back(static_cast<Graphic*>(b));
         continue;
       }
-      if (auto* g = dynamic_cast<Graphic*>(b)) {
-        graphics.push_back(g);
-        continue;
-      }
-      if (auto* a = dynamic_cast<GroupAlpha*>(b)) group = a;
-      if (dynamic_cast<UiClipper*>(b)) clips = true;
-      if (auto* c = dynamic_cast<UiLayoutController*>(b)) controllers.push_back(c);
+      if (kind.group) group = static_cast<GroupAlpha*>(b);
+      if (kind.controller) controllers.push_back(dynamic_cast<UiLayoutController*>(b));
     }
 
     Rect rect = parentRect;
@@ -140,7 +162,12 @@ void UiLayout::LayoutCanvas(Canvas& canvas, Vec2 screenPx, DrawList* list, int o
   canvas.screenPx_ = screenPx;
   auto& hits = canvas.hits_;
   hits.clear();
-  Walker walker{canvas, hits, list, scale, outputHeightPx, {}, {}};
+  // Main thread only, like the whole UI: the scratch outlives the call to save allocations.
+  static std::vector<Graphic*> graphics;
+  static std::vector<UiLayoutController*> controllers;
+  graphics.clear();
+  controllers.clear();
+  Walker walker{canvas, hits, list, scale, outputHeightPx, graphics, controllers};
   const Rect root{0, 0, screenPx.x / scale, screenPx.y / scale};
   const UiTransform t{{0, 0}, {scale, scale}};
   const Rect screen{0, 0, screenPx.x, screenPx.y};

@@ -127,11 +127,12 @@ TEST_F(LabelTest, TheCoinSitsRightOfTheDigitsAtTextHeight) {
   const Label::Raster& r = label->RasterFor(0.5f, 800);
   ASSERT_EQ(r.icons.size(), 1u);
   const float textRight = r.bitmapPx.x + r.bitmapPx.width;
-  EXPECT_NEAR(r.icons[0].rectPx.x, textRight, 1.0f);
+  EXPECT_GE(r.icons[0].rectPx.x, textRight);
+  EXPECT_LE(r.icons[0].rectPx.x, textRight + 3) << "a thin gap at most";
   EXPECT_EQ(r.icons[0].rectPx.height, 32) << "the font's size in pixels";
   // Centred on the text line.
   EXPECT_NEAR(r.icons[0].rectPx.y + r.icons[0].rectPx.height / 2, r.contentPx.y / 2, 1.0f);
-  EXPECT_NEAR(r.contentPx.x, textRight + r.icons[0].rectPx.width, 1.0f);
+  EXPECT_NEAR(r.contentPx.x, r.icons[0].rectPx.x + r.icons[0].rectPx.width, 1.0f);
 }
 
 TEST_F(LabelTest, EdgeTexts) {

@@ -146,3 +146,49 @@ TEST_F(ScrollViewTest, ContentIsClippedToTheViewportAndRowsOutsideTakeNoTouches)
 }
 
 }  // namespace
+
+namespace {
+
+class HorizontalScrollTest : public UiFixture {};
+
+TEST_F(HorizontalScrollTest, ARowOfTilesScrollsSidewaysAndStopsAtItsEnds) {
+  RectTransform* content = nullptr;
+  ScrollView* scroll = nullptr;
+  Load([&](Scene&) {
+    RectTransform* view = Element("view");
+    view->SetAnchorPoint({0, 0}, {600, 200});
+    view->object().AddBehaviour<UiImage>();
+    scroll = view->object().AddBehaviour<ScrollView>();
+    scroll->horizontal = true;
+    scroll->vertical = false;
+    content = Element("content", &view->object());
+    content->anchorMin = {0, 0};
+    content->anchorMax = {0, 1};
+    content->pivot = {0, 0.5f};
+    content->sizeDelta = {0, 0};
+    auto* row = content->object().AddBehaviour<HorizontalLayoutGroup>();
+    row->fitContent = true;
+    for (int i = 0; i < 10; ++i) Element("tile", &content->object())->sizeDelta = {200, 0};
+    scroll->content = content;
+  });
+  Frame();
+  EXPECT_EQ(content->rect().width, 2000);
+  tracker.FingerDown(0, {250, 50}, 1);
+  Frame();
+  for (int i = 1; i <= 10; ++i) {
+    tracker.FingerMove(0, {250 - 20.0f * static_cast<float>(i), 50 + 5.0f * static_cast<float>(i)}, 1);
+    Frame();
+  }
+  EXPECT_LT(content->anchoredPosition.x, -300) << "dragged left";
+  EXPECT_EQ(content->anchoredPosition.y, 0) << "the vertical axis is off";
+  tracker.FingerUp(0, {50, 100});
+  Frame();
+  Frames(600);
+  EXPECT_GE(content->anchoredPosition.x, -1400 - 1e-3) << "not past the right end";
+  EXPECT_EQ(scroll->velocity().x, 0);
+  content->anchoredPosition.x = 300;  // past the left end
+  Frames(60);
+  EXPECT_NEAR(content->anchoredPosition.x, 0, 1e-3);
+}
+
+}  // namespace

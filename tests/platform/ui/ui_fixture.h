@@ -10,6 +10,7 @@
 
 #include "platform/engine.h"
 #include "platform/input.h"
+#include "platform/input_backend.h"
 #include "platform/object.h"
 #include "platform/render/draw_list.h"
 #include "platform/scene.h"
@@ -29,7 +30,7 @@ class UiFixture : public ::testing::Test {
   void SetUp() override {
     InstallSdlFontBackend();
     Screen::SetSize(540, 960);
-    Input::State() = {};
+    InputBackend::State() = {};
     UiInput::Reset();
     Time::SetTimeScale(1);
     engine.SetUiInputHook(UiInput::Hook());
@@ -39,7 +40,7 @@ class UiFixture : public ::testing::Test {
     });
   }
   void TearDown() override {
-    Input::State() = {};
+    InputBackend::State() = {};
     UiInput::Reset();
     Screen::SetSize(540, 960);
   }
@@ -58,7 +59,7 @@ class UiFixture : public ::testing::Test {
   }
 
   void Frame() {
-    Input::State().touches = tracker.NextFrame();
+    InputBackend::State().touches = tracker.NextFrame();
     engine.RunFrame(kDt);
   }
   void Frames(int n) {

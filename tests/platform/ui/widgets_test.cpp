@@ -249,6 +249,7 @@ TEST_F(WidgetTest, TouchesOnTheUiNeverReachGameplayForTheirWholeLife) {
   Frame();
   ASSERT_EQ(Input::TouchCount(), 1);
   EXPECT_EQ(Input::GetTouch(0).fingerId, 1);
+  EXPECT_EQ(UiInput::AllTouches().size(), 2u) << "a whole-screen swipe still counts both";
   tracker.FingerMove(0, Px({800, 1400}), 1);  // off the button, over the field
   Frame();
   ASSERT_EQ(Input::TouchCount(), 1);
