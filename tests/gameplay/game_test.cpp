@@ -190,11 +190,11 @@ TEST_F(GameTest, TheGameOverPanelGrowsInOverHalfASecond) {
 
 TEST_F(GameTest, CashEarnedCountsPopsAndWaveBonusesAndMayBeNegative) {
   Frame();
-  Enemy* enemy = PlaceEnemy(2, {0, 0});
+  Weak<Enemy> enemy(PlaceEnemy(2, {0, 0}));
   Down(0, {0, 0});
   Frames(30);
   Up(0, {0, 0});
-  ASSERT_TRUE(enemy->dead);
+  ASSERT_TRUE(!enemy || enemy->dead);
   EXPECT_EQ(Game::cash(), 106) << "difficulty 3 at slot 4 = 1 pays 6";
   game->AddScore(game->enemiesPerWave);
   Frame();
@@ -252,11 +252,12 @@ TEST_F(GameTest, PopRewardTable) {
       enemy->bossThresholdClicks = 1;
       enemy->score = 1;
     }
+    Weak<Enemy> popped(enemy);
     Down(0, {0, 0});
     Frames(40);
     Up(0, {0, 0});
     Frame();
-    ASSERT_TRUE(enemy->dead);
+    ASSERT_TRUE(!popped || popped->dead) << "popped, and gone after its death animation";
     EXPECT_EQ(Game::cash(), 100 + c.cashGain);
     EXPECT_EQ(game->score() - scoreBefore, c.scoreGain);
     if (c.popUp) {
