@@ -185,8 +185,8 @@ PlayHud BuildPlayHud(Scene& scene, const GameContent& content, Game& game) {
   {
     RectTransform* rt = b.At(&pauseBox->object(), "SoundToggle", {0.5f, 1}, {560, 112}, {0, -392});
     b.Pill(rt, kSky);
-    Button* button = HudBuilder::Traced(rt->object().AddBehaviour<Button>(), "SoundToggle");
-    (void)button;
+    HudBuilder::Traced(rt->object().AddBehaviour<Button>(), "SoundToggle");
+    // The toggle's two children are its looks, on first; the HUD calls Init when it starts.
     auto* toggle = rt->object().AddBehaviour<ToggleButton>();
     toggle->boolSaveStore = "sound";
     toggle->onToggle.AddListener([ui] { ui->ToggleSound(); });
