@@ -134,6 +134,11 @@ CommandLine CommandLine::Parse(int argc, const char* const* argv) {
     } else {
       throw CommandLineError(std::string(flag) + " needs a value");
     }
+    // "--save --fixed-dt 0.1" forgot the path: taking the next option as the value would
+    // create a file named after it. A path that really starts with "--" can be given as ./--name.
+    if (value.starts_with("--")) {
+      throw CommandLineError(std::string(flag) + " needs a value (found the option '" + std::string(value) + "')");
+    }
     parser->second(flag, value, line);
   }
   return line;

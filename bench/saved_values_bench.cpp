@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,10 +72,10 @@ const char* KeyOfWrite(int index) {
 
 // Times each of count writes on its own, in microseconds; between runs untimed after each.
 template <class Write, class Between = void (*)(int)>
-std::vector<double> TimeEachWrite(int count, Write write, Between between = [](int) {}) {
+std::vector<double> TimeEachWrite(int64_t count, Write write, Between between = [](int) {}) {
   std::vector<double> micros;
   micros.reserve(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < static_cast<int>(count); ++i) {
     auto start = std::chrono::steady_clock::now();
     write(i);
     auto end = std::chrono::steady_clock::now();
@@ -147,49 +148,107 @@ void BM_SetInt(benchmark::State& state) {
 BENCHMARK(BM_SetInt)->Repetitions(10)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // (2) Ten thousand writes in a row on the store, each timed; worst_vs_bare is this run's
-// worst write over the baseline's worst.
+// worst write over the baseline's worst. max_wal_kib is the largest the log file got: it
+// must stay bounded (about restartAfterPages pages) however long the burst runs.
 void BM_SetInt_10000InARow(benchmark::State& state) {
   BenchDir dir;
   auto store = SqliteSavedValues::Open(dir.File());
+  const std::string walFile = dir.File() + "-wal";
   for (auto _ : state) {
-    auto micros = TimeEachWrite(kWritesInARow, [&](int i) { store->SetInt(KeyOfWrite(i), i); });
+    uintmax_t maxWalBytes = 0;
+    auto between = [&](int i) {
+      if (i % 100 != 0) return;
+      std::error_code error;
+      uintmax_t walBytes = fs::file_size(walFile, error);
+      if (!error) maxWalBytes = std::max(maxWalBytes, walBytes);
+    };
+    auto micros = TimeEachWrite(state.range(0), [&](int i) { store->SetInt(KeyOfWrite(i), i); }, between);
     double worst = ReportWriteTimes(state, micros);
     if (bareWorstMicros > 0) state.counters["worst_vs_bare"] = worst / bareWorstMicros;
-    std::error_code error;
-    auto walBytes = fs::file_size(dir.File() + "-wal", error);
-    state.counters["wal_kib"] = error ? 0.0 : static_cast<double>(walBytes) / 1024.0;
+    state.counters["max_wal_kib"] = static_cast<double>(maxWalBytes) / 1024.0;
   }
 }
 BENCHMARK(BM_SetInt_10000InARow)
+    ->Arg(kWritesInARow)
+    ->Arg(4 * kWritesInARow)
     ->Iterations(1)
     ->Repetitions(5)
     ->ComputeStatistics("max", MaxOf)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-// Writes spaced 500 us apart, far denser than play (a pop a frame at most): gaps let the
-// passive checkpoints finish, so the log restarts instead of growing. max_wal_kib is the
-// largest the log file got.
-void BM_SetInt_PacedWrites(benchmark::State& state) {
+double barePacedWorstMicros = 0;
+
+// Writes spaced the given number of microseconds apart, far denser than play (a pop a
+// frame at most). Goal: no write over 1 ms (over_1ms = 0), at every pace. worst_vs_bare
+// compares with a bare WAL writer at the same pace (run first, below).
+template <bool kBare>
+void PacedWrites(benchmark::State& state) {
   constexpr int kPacedWrites = 4000;
+  const auto gap = std::chrono::microseconds(state.range(0));
   BenchDir dir;
-  auto store = SqliteSavedValues::Open(dir.File());
+  std::unique_ptr<SavedValues> store;
+  sqlite3* db = nullptr;
+  sqlite3_stmt* set = nullptr;
+  if constexpr (kBare) {
+    sqlite3_open(dir.File().c_str(), &db);
+    sqlite3_exec(db,
+                 "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
+                 "CREATE TABLE saved_values (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);",
+                 nullptr, nullptr, nullptr);
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO saved_values (key, value) VALUES (?1, ?2) "
+                       "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
+                       -1, &set, nullptr);
+  } else {
+    store = SqliteSavedValues::Open(dir.File());
+  }
   const std::string walFile = dir.File() + "-wal";
   for (auto _ : state) {
     uintmax_t maxWalBytes = 0;
-    auto write = [&](int i) { store->SetInt(KeyOfWrite(i), i); };
+    auto write = [&](int i) {
+      if constexpr (kBare) {
+        sqlite3_bind_text(set, 1, KeyOfWrite(i), -1, SQLITE_STATIC);
+        sqlite3_bind_int(set, 2, i);
+        sqlite3_step(set);
+        sqlite3_reset(set);
+      } else {
+        store->SetInt(KeyOfWrite(i), i);
+      }
+    };
     auto between = [&](int i) {
-      std::this_thread::sleep_for(std::chrono::microseconds(500));
+      std::this_thread::sleep_for(gap);
       std::error_code error;
       uintmax_t walBytes = i % 50 == 0 ? fs::file_size(walFile, error) : 0;
       if (!error) maxWalBytes = std::max(maxWalBytes, walBytes);
     };
     auto micros = TimeEachWrite(kPacedWrites, write, between);
-    ReportWriteTimes(state, micros);
+    double worst = ReportWriteTimes(state, micros);
     state.counters["max_wal_kib"] = static_cast<double>(maxWalBytes) / 1024.0;
+    if constexpr (kBare) {
+      barePacedWorstMicros = std::max(barePacedWorstMicros, worst);
+    } else if (barePacedWorstMicros > 0) {
+      state.counters["worst_vs_bare"] = worst / barePacedWorstMicros;
+    }
   }
+  sqlite3_finalize(set);
+  sqlite3_close(db);
 }
+
+void BM_BareWalWriter_PacedWrites(benchmark::State& state) { PacedWrites<true>(state); }
+void BM_SetInt_PacedWrites(benchmark::State& state) { PacedWrites<false>(state); }
+
+BENCHMARK(BM_BareWalWriter_PacedWrites)
+    ->Arg(500)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ComputeStatistics("max", MaxOf)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetInt_PacedWrites)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
     ->Iterations(1)
     ->Repetitions(3)
     ->ComputeStatistics("max", MaxOf)

@@ -5,13 +5,17 @@ int32_t MemorySavedValues::GetInt(std::string_view key, int32_t defaultValue) co
   return found == values.end() ? defaultValue : found->second;
 }
 
-void MemorySavedValues::SetInt(std::string_view key, int32_t value) {
+bool MemorySavedValues::SetInt(std::string_view key, int32_t value) {
   auto found = values.find(key);
   if (found == values.end()) {
     values.emplace(std::string(key), value);
   } else {
     found->second = value;
   }
+  return true;
 }
 
-void MemorySavedValues::DeleteAll() { values.clear(); }
+bool MemorySavedValues::DeleteAll() {
+  values.clear();
+  return true;
+}

@@ -11,8 +11,9 @@
 class MemorySavedValues final : public SavedValues {
  public:
   int32_t GetInt(std::string_view key, int32_t defaultValue) const override;
-  void SetInt(std::string_view key, int32_t value) override;
-  void DeleteAll() override;
+  // Always true: memory is all this store promises.
+  bool SetInt(std::string_view key, int32_t value) override;
+  bool DeleteAll() override;
 
  private:
   std::map<std::string, int32_t, std::less<>> values;

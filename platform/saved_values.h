@@ -14,10 +14,13 @@ class SavedValues {
 
   // The value stored under key, or defaultValue when the key is absent.
   virtual int32_t GetInt(std::string_view key, int32_t defaultValue) const = 0;
-  // Stores value under key; the value is durable when the call returns.
-  virtual void SetInt(std::string_view key, int32_t value) = 0;
-  // Removes every key.
-  virtual void DeleteAll() = 0;
+  // Stores value under key. True when the value is as durable as the store promises when
+  // the call returns; false when the store could not keep it there (a full disk, a file
+  // gone read-only). Either way later reads give value: the store keeps it and keeps
+  // trying to save it.
+  virtual bool SetInt(std::string_view key, int32_t value) = 0;
+  // Removes every key; true and false as for SetInt.
+  virtual bool DeleteAll() = 0;
   // Folds recent writes from the store's journal into its main file. The engine calls it
   // where a pause of a few milliseconds is harmless (scene loads); durability never depends
   // on it. Stores without a journal do nothing.

@@ -14,10 +14,58 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t kMaxShownChars = 48;  // longer values are cut in messages
+constexpr size_t kMaxReasonChars = 200;  // a parse error's own text, which may quote the file
+// Content files nest a handful of levels; a deeper file is refused while it is parsed, so
+// nothing recursive ever walks a value nested thousands of levels deep.
+constexpr size_t kMaxNesting = 64;
+constexpr size_t kMaxExcerptNesting = 8;
 
-std::string Shorten(std::string text) {
-  if (text.size() <= kMaxShownChars) return text;
-  return text.substr(0, kMaxShownChars - 3) + "...";
+std::string Shorten(std::string text, size_t maxChars = kMaxShownChars) {
+  if (text.size() <= maxChars) return text;
+  return text.substr(0, maxChars - 3) + "...";
+}
+
+// The start of value written as JSON, stopping soon after kMaxShownChars: a bad value may
+// be a huge array or string, and only its beginning is shown.
+void AppendExcerpt(const nlohmann::json& value, std::string& out, size_t nesting) {
+  if (out.size() > kMaxShownChars) return;
+  if (nesting > kMaxExcerptNesting) {
+    out += "...";
+    return;
+  }
+  if (value.is_array()) {
+    out += '[';
+    size_t index = 0;
+    for (const nlohmann::json& element : value) {
+      if (out.size() > kMaxShownChars) return;
+      if (index++) out += ',';
+      AppendExcerpt(element, out, nesting + 1);
+    }
+    out += ']';
+  } else if (value.is_object()) {
+    out += '{';
+    size_t index = 0;
+    for (const auto& [key, element] : value.items()) {
+      if (out.size() > kMaxShownChars) return;
+      if (index++) out += ',';
+      out += nlohmann::json(key.substr(0, kMaxShownChars + 1)).dump() + ':';
+      AppendExcerpt(element, out, nesting + 1);
+    }
+    out += '}';
+  } else if (value.is_string()) {
+    const std::string& text = value.get_ref<const std::string&>();
+    std::string shown = nlohmann::json(text.substr(0, kMaxShownChars + 1)).dump();
+    if (text.size() > kMaxShownChars + 1) shown.pop_back();  // the quote of a cut string
+    out += shown;
+  } else {
+    out += value.dump();
+  }
+}
+
+std::string Excerpt(const nlohmann::json& value) {
+  std::string out;
+  AppendExcerpt(value, out, 0);
+  return Shorten(std::move(out));
 }
 
 // What a message says was found where something else was expected.
@@ -25,10 +73,10 @@ std::string Describe(const nlohmann::json* value) {
   if (!value) return "nothing";
   switch (value->type()) {
     case nlohmann::json::value_t::null: return "null";
-    case nlohmann::json::value_t::string: return "the string " + Shorten(value->dump());
-    case nlohmann::json::value_t::array: return value->empty() ? "an empty array" : "the array " + Shorten(value->dump());
+    case nlohmann::json::value_t::string: return "the string " + Excerpt(*value);
+    case nlohmann::json::value_t::array: return value->empty() ? "an empty array" : "the array " + Excerpt(*value);
     case nlohmann::json::value_t::object: return "an object";
-    default: return Shorten(value->dump());
+    default: return Excerpt(*value);
   }
 }
 
@@ -75,7 +123,7 @@ std::string ParseReason(const nlohmann::json::parse_error& error) {
   const std::string message = error.what();
   const size_t start = message.find("parse error");
   const size_t colon = message.find(": ", start == std::string::npos ? 0 : start);
-  return colon == std::string::npos ? message : message.substr(colon + 2);
+  return Shorten(colon == std::string::npos ? message : message.substr(colon + 2), kMaxReasonChars);
 }
 
 std::string IntegerRange(int32_t min, int32_t max) {
@@ -98,8 +146,15 @@ class DuplicateKeyCheck {
   bool operator()(int /*depth*/, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
     using Event = nlohmann::json::parse_event_t;
     switch (event) {
-      case Event::object_start: frames_.push_back({false}); break;
-      case Event::array_start: frames_.push_back({true}); break;
+      case Event::object_start:
+      case Event::array_start:
+        if (frames_.size() >= kMaxNesting) {
+          throw ContentError(fileName_ + ": " + Shorten(Pointer(frames_.size()), kMaxReasonChars) +
+                             ": expected at most " + std::to_string(kMaxNesting) +
+                             " levels of nested arrays and objects, found deeper ones");
+        }
+        frames_.push_back({event == Event::array_start});
+        break;
       case Event::key: Key(parsed.get<std::string>()); break;
       case Event::object_end:
       case Event::array_end:
@@ -122,14 +177,19 @@ class DuplicateKeyCheck {
   void Key(const std::string& key) {
     Frame& frame = frames_.back();
     if (std::find(frame.keys.begin(), frame.keys.end(), key) != frame.keys.end()) {
-      std::string pointer;
-      for (size_t i = 0; i + 1 < frames_.size(); ++i)
-        pointer += frames_[i].isArray ? "/" + std::to_string(frames_[i].index) : PointerStep(frames_[i].key);
-      throw ContentError(fileName_ + ": " + pointer + PointerStep(key) +
+      throw ContentError(fileName_ + ": " + Shorten(Pointer(frames_.size() - 1) + PointerStep(key), kMaxReasonChars) +
                          ": expected each key once in its object, found this one twice");
     }
     frame.keys.push_back(key);
     frame.key = key;
+  }
+
+  // The pointer to the element being read in each of the outermost levels frames.
+  std::string Pointer(size_t levels) const {
+    std::string pointer;
+    for (size_t i = 0; i < levels && i < frames_.size(); ++i)
+      pointer += frames_[i].isArray ? "/" + std::to_string(frames_[i].index) : PointerStep(frames_[i].key);
+    return pointer;
   }
 
   void ElementDone() {

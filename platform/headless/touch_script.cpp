@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -143,12 +144,20 @@ TouchScript TouchScript::Parse(std::string_view text, const std::string& fileNam
 }
 
 TouchScript TouchScript::Load(const std::string& path) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error))
+    throw TouchScriptError(path + ": cannot read the touch script: it is a directory");
   std::ifstream file(path, std::ios::binary);
   if (!file) throw TouchScriptError(path + ": cannot read the touch script: " + std::strerror(errno));
-  std::ostringstream text;
-  text << file.rdbuf();
+  // Read at most one byte past the cap: a device like /dev/zero never ends.
+  std::string text(kMaxScriptBytes + 1, '\0');
+  file.read(text.data(), static_cast<std::streamsize>(text.size()));
   if (file.bad()) throw TouchScriptError(path + ": cannot read the touch script");
-  return Parse(text.str(), path);
+  text.resize(static_cast<size_t>(file.gcount()));
+  if (text.size() > kMaxScriptBytes)
+    throw TouchScriptError(path + ": the touch script is larger than the limit of " +
+                           std::to_string(kMaxScriptBytes / (1024 * 1024)) + " MiB");
+  return Parse(text, path);
 }
 
 void TouchScript::FeedUntil(double gameTimeSeconds, TouchTracker& tracker) {

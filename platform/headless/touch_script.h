@@ -11,11 +11,13 @@
 //   x_px y_px     pixels from the lower-left corner of the screen
 //   pressure      the reading, 0 or more (1.0 is what devices without pressure report)
 // Blank lines are skipped and "#" starts a comment that runs to the end of the line.
+// A file larger than kMaxScriptBytes, or a directory, is an error.
 //
 // A line may name a control instead of a position:   time_seconds finger_id phase @name pressure
 // meaning the centre of that control's rect when the line plays. A name the resolver does
 // not know stops the run with FILE:LINE.
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -45,6 +47,9 @@ struct ScriptedTouch {
 
 class TouchScript {
  public:
+  // Load refuses larger files: a script of this size already holds some 100,000 events.
+  static constexpr size_t kMaxScriptBytes = 4 * 1024 * 1024;
+
   // Parses a whole script; fileName only names it in errors. Throws TouchScriptError.
   static TouchScript Parse(std::string_view text, const std::string& fileName);
   // Reads and parses the file at path. Throws TouchScriptError.

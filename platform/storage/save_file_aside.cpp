@@ -70,9 +70,12 @@ SaveFileAside MoveSaveFileAside(const std::string& path) {
     result.error = "no free name to move it to";
     return result;
   }
-  if (std::error_code error = RenameWithoutReplacing(path, aside)) {
-    result.error = "cannot rename it to '" + aside + "': " + error.message();
-    return result;
+  // A log without its main file (a stop between two renames here leaves one) moves alone.
+  if (NameTaken(path)) {
+    if (std::error_code error = RenameWithoutReplacing(path, aside)) {
+      result.error = "cannot rename it to '" + aside + "': " + error.message();
+      return result;
+    }
   }
   result.asidePath = aside;
   for (const char* suffix : kCompanionSuffixes) {

@@ -16,6 +16,6 @@ struct SaveFileAside {
   std::string error;      // why it did not move, when moved is false
 };
 
-// Renames path, then its -wal and -shm files when present, to a free aside name stamped
-// with the local time (yyyymmdd-hhmmss). Never replaces an existing file.
+// Renames path, then its -wal and -shm files, each when present, to a free aside name
+// stamped with the local time (yyyymmdd-hhmmss). Never replaces an existing file.
 SaveFileAside MoveSaveFileAside(const std::string& path);

@@ -1,14 +1,25 @@
 #include "platform/storage/sqlite_saved_values.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
+#include <stdlib.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <filesystem>
 #include <limits>
 #include <system_error>
+#include <algorithm>
 #include <vector>
+#include <cerrno>
+#include <cstring>
+#include <optional>
 
 #include "platform/log.h"
 #include "platform/memory_saved_values.h"
@@ -25,20 +36,35 @@ struct SqliteSavedValues::Impl {
   sqlite3_stmt* set = nullptr;
   sqlite3_stmt* deleteAll = nullptr;
   std::unique_ptr<WalCheckpointer> checkpointer;
-  // The last read (or write) failed and was logged; kept apart, so that a read every frame
-  // does not end a run of failing writes and log each one.
+  // The last read failed and was logged; a later success ends the run.
   bool readsFailing = false;
+  bool checkpointsFailing = false;
+  // Writes the file did not take (a full disk, a file gone read-only). They are kept here,
+  // so the rest of the session reads what it wrote, and written again with later writes
+  // (at most once per retryEvery) and at each checkpoint, until the file takes them.
   bool writesFailing = false;
+  std::map<std::string, int32_t, std::less<>> unsaved;
+  bool unsavedDeleteAll = false;  // a DeleteAll among them: other keys read as absent
+  std::chrono::steady_clock::time_point nextRetry;
+  std::chrono::milliseconds retryEvery{1000};
 
   ~Impl();
   bool PrepareStatements();
   void StartCheckpointer(const SqliteSavedValuesOptions& options);
-  // Logs the first failure of a run; a later success ends the run.
-  void Report(int rc, bool& failing, const char* doing, std::string_view key = {});
+  void ReportRead(int rc, std::string_view key);
   void ReportCheckpointerError();
+  void ReportValuesOfAnotherType();
+  // A write failed: the first of an episode logs one line.
+  void StartFailing(const std::string& what);
+  // Writes every unsaved value in one transaction; true when the file took them.
+  bool RetryUnsaved(bool now);
+  bool Write(std::string_view key, int32_t value);
 };
 
 namespace {
+
+constexpr size_t kMaxKeysNamed = 5;
+constexpr size_t kMaxShownChars = 24;
 
 // SQLite calls this after every commit on the store's connection.
 int OnWalCommit(void* checkpointer, sqlite3*, const char*, int walPages) {
@@ -69,15 +95,138 @@ bool Prepare(sqlite3* connection, const char* sql, sqlite3_stmt** statement) {
   return sqlite3_prepare_v3(connection, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr) == SQLITE_OK;
 }
 
+bool Succeeded(int rc) { return rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW; }
+
+std::string Shown(std::string text) {
+  if (text.size() > kMaxShownChars) text = text.substr(0, kMaxShownChars - 3) + "...";
+  return text;
+}
+
 std::unique_ptr<SavedValues> InMemoryInstead(const std::string& path, const std::string& reason) {
   Log::Error("Saved values: cannot keep a save file at '", path, "' (", reason,
              "); using an in-memory store, progress will not be saved");
   return std::make_unique<MemorySavedValues>();
 }
 
+bool IsNonEmptyFile(const std::string& name) {
+  std::error_code error;
+  return fs::is_regular_file(name, error) && fs::file_size(name, error) > 0 && !error;
+}
+
+// A -wal holding data beside a main file that is missing or empty. SQLite, opening the
+// main file, would delete such a log, and with it every value it holds.
+bool IsLogWithoutItsFile(const std::string& path) {
+  return IsNonEmptyFile(path + "-wal") && !IsNonEmptyFile(path);
+}
+
+void RemoveScratch(const std::string& scratch) {
+  if (scratch.empty()) return;
+  std::error_code ignored;
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(scratch + suffix, ignored);
+}
+
+// A scratch database beside path for salvaging values: the copy that SQLite may write to,
+// so that the files moved aside keep their bytes. Empty on failure, with error set.
+std::string MakeScratch(const std::string& path, std::string& error) {
+  std::string pattern = path + ".salvage-XXXXXX";
+  int fd = mkstemp(pattern.data());
+  if (fd < 0) {
+    error = std::string("cannot make a scratch copy: ") + std::strerror(errno);
+    return {};
+  }
+  close(fd);
+  return pattern;
+}
+
+bool CopyInto(const std::string& from, const std::string& to, std::string& error) {
+  std::error_code code;
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing, code);
+  if (code) error = "cannot copy '" + from + "': " + code.message();
+  return !code;
+}
+
+// A log alone: its frames hold the pages last written, the first page among them when the
+// store was new or its main file was emptied after them. Beside a main file of one page of
+// zeros (an empty one would make SQLite delete the log) SQLite reads every page it can
+// from the log and checks the frames' checksums itself.
+std::string ScratchFromLog(const std::string& asideBase, const std::string& path, std::string& error) {
+  const std::string log = asideBase + "-wal";
+  std::ifstream in(log, std::ios::binary);
+  unsigned char header[32] = {};
+  if (!in.read(reinterpret_cast<char*>(header), sizeof header)) {
+    error = "its -wal is shorter than a log's header";
+    return {};
+  }
+  uint32_t pageSize = (uint32_t{header[8]} << 24) | (uint32_t{header[9]} << 16) | (uint32_t{header[10]} << 8) | header[11];
+  if (pageSize == 1) pageSize = 65536;
+  if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) {
+    error = "its -wal does not start with a log's header";
+    return {};
+  }
+  std::string scratch = MakeScratch(path, error);
+  if (scratch.empty()) return {};
+  std::ofstream(scratch, std::ios::binary | std::ios::trunc) << std::string(pageSize, '\0');
+  if (!CopyInto(log, scratch + "-wal", error)) {
+    RemoveScratch(scratch);
+    return {};
+  }
+  return scratch;
+}
+
+std::string ScratchFromFile(const std::string& asideBase, const std::string& path, std::string& error) {
+  std::string scratch = MakeScratch(path, error);
+  if (scratch.empty()) return {};
+  bool copied = CopyInto(asideBase, scratch, error);
+  if (copied && IsNonEmptyFile(asideBase + "-wal")) copied = CopyInto(asideBase + "-wal", scratch + "-wal", error);
+  if (!copied) {
+    RemoveScratch(scratch);
+    return {};
+  }
+  return scratch;
+}
+
+// Makes the log file at least pages frames long with zeros past its end, on disk. A write
+// that extends the file while a checkpoint syncs it waited 1-4 ms in measurements (the file
+// system allocates and journals the new blocks); writes inside written blocks do not. SQLite
+// reads a log only up to its first invalid frame, and zeros are none.
+void PresizeLog(const std::string& log, int pages) {
+  constexpr off_t kFrameBytes = 4096 + 24;
+  const off_t wanted = 32 + kFrameBytes * pages;
+  int fd = ::open(log.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat info {};
+  if (fstat(fd, &info) == 0 && info.st_size < wanted) {
+    const std::vector<char> zeros(256 * 1024, 0);
+    for (off_t at = info.st_size; at < wanted;) {
+      const size_t chunk = static_cast<size_t>(std::min<off_t>(wanted - at, static_cast<off_t>(zeros.size())));
+      ssize_t written = ::pwrite(fd, zeros.data(), chunk, at);
+      if (written <= 0) break;
+      at += written;
+    }
+    // Now, not at the first checkpoint while writes go on: the file system allocates the
+    // blocks when it writes them out.
+    ::fdatasync(fd);
+  }
+  ::close(fd);
+}
+
+// What the start found and did about a save file it could not use as it was.
+struct Rescue {
+  std::string problem;    // what was wrong, naming the file
+  std::string asidePath;  // where the files went
+  std::string asideNames; // as the log line names them
+  std::string scratch;    // the copy to salvage rows from, or empty
+  std::string salvageError;
+};
+
 }  // namespace
 
 SqliteSavedValues::Impl::~Impl() {
+  if (!unsaved.empty() || unsavedDeleteAll) {
+    if (!RetryUnsaved(true)) {
+      Log::Error("Saved values: ", unsaved.size(), " values of this session could not be saved to '", path, "'");
+    }
+  }
   checkpointer.reset();  // its connection closes first, so ours is the last and folds the log in
   sqlite3_wal_hook(connection, nullptr, nullptr);
   sqlite3_finalize(get);
@@ -98,15 +247,56 @@ bool SqliteSavedValues::Impl::PrepareStatements() {
          Prepare(connection, "DELETE FROM saved_values", &deleteAll);
 }
 
-void SqliteSavedValues::Impl::Report(int rc, bool& failing, const char* doing, std::string_view key) {
-  if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW) {
-    failing = false;
+void SqliteSavedValues::Impl::ReportRead(int rc, std::string_view key) {
+  if (Succeeded(rc)) {
+    readsFailing = false;
     return;
   }
-  if (failing) return;
-  failing = true;
-  Log::Error("Saved values: cannot ", doing, " \"", key, "\" in '", path, "': ", sqlite3_errmsg(connection),
-             "; progress may not be saved");
+  if (readsFailing) return;
+  readsFailing = true;
+  Log::Error("Saved values: cannot read \"", key, "\" in '", path, "': ", sqlite3_errmsg(connection),
+             "; it reads as its default");
+}
+
+void SqliteSavedValues::Impl::StartFailing(const std::string& what) {
+  nextRetry = std::chrono::steady_clock::now() + retryEvery;
+  if (writesFailing) return;
+  writesFailing = true;
+  Log::Error("Saved values: cannot ", what, " in '", path, "': ", sqlite3_errmsg(connection),
+             "; this session's values are kept in memory and saved again with later saves and at scene loads "
+             "(they are lost if the game ends before saving works again)");
+}
+
+bool SqliteSavedValues::Impl::Write(std::string_view key, int32_t value) {
+  BindKey(set, key);
+  sqlite3_bind_int(set, 2, value);
+  int rc = sqlite3_step(set);
+  sqlite3_reset(set);
+  return Succeeded(rc);
+}
+
+bool SqliteSavedValues::Impl::RetryUnsaved(bool now) {
+  if (!now && std::chrono::steady_clock::now() < nextRetry) return false;
+  bool ok = sqlite3_exec(connection, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (ok && unsavedDeleteAll) {
+    ok = Succeeded(sqlite3_step(deleteAll));
+    sqlite3_reset(deleteAll);
+  }
+  for (auto entry = unsaved.begin(); ok && entry != unsaved.end(); ++entry) ok = Write(entry->first, entry->second);
+  if (ok) ok = sqlite3_exec(connection, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (!ok) {
+    if (!sqlite3_get_autocommit(connection)) sqlite3_exec(connection, "ROLLBACK", nullptr, nullptr, nullptr);
+    StartFailing("save values");
+    return false;
+  }
+  if (writesFailing) {
+    Log::Info("Saved values: saving to '", path, "' works again; the ", unsaved.size(),
+              " values kept in memory are saved");
+  }
+  writesFailing = false;
+  unsaved.clear();
+  unsavedDeleteAll = false;
+  return true;
 }
 
 void SqliteSavedValues::Impl::ReportCheckpointerError() {
@@ -114,6 +304,35 @@ void SqliteSavedValues::Impl::ReportCheckpointerError() {
   if (std::string error = checkpointer->TakeError(); !error.empty()) {
     Log::Warning("Saved values: a background checkpoint of '", path, "' failed: ", error);
   }
+}
+
+// Only this store writes the file, always a 32-bit integer; a value of another type (put
+// there by another program, or an old file) reads as absent. Said once, at the start, and
+// left in the file until the game writes that key.
+void SqliteSavedValues::Impl::ReportValuesOfAnotherType() {
+  sqlite3_stmt* find = nullptr;
+  const char* sql =
+      "SELECT key, typeof(value), CAST(value AS TEXT) FROM saved_values "
+      "WHERE typeof(value) <> 'integer' OR value < -2147483648 OR value > 2147483647 LIMIT ?1";
+  if (sqlite3_prepare_v2(connection, sql, -1, &find, nullptr) != SQLITE_OK) return;
+  sqlite3_bind_int(find, 1, static_cast<int>(kMaxKeysNamed) + 1);
+  std::string named;
+  size_t found = 0;
+  while (sqlite3_step(find) == SQLITE_ROW) {
+    if (++found > kMaxKeysNamed) break;
+    auto text = [&](int column) {
+      const unsigned char* chars = sqlite3_column_text(find, column);
+      return chars ? Shown(reinterpret_cast<const char*>(chars)) : std::string("null");
+    };
+    std::string type = text(1);
+    named += (named.empty() ? "" : ", ") + std::string("\"") + text(0) + "\" (" +
+             (type == "integer" ? "the integer " : type + " ") + (type == "null" ? "" : text(2)) + ")";
+  }
+  sqlite3_finalize(find);
+  if (found == 0) return;
+  if (found > kMaxKeysNamed) named += " and more";
+  Log::Warning("Saved values: '", path, "' holds values that are not 32-bit integers: ", named,
+               "; each reads as its default and stays in the file until the game saves that key");
 }
 
 // Checkpoints leave the writer's thread: SQLite's automatic checkpoint is turned off and
@@ -153,32 +372,80 @@ std::unique_ptr<SavedValues> SqliteSavedValues::Open(const std::string& path, Sq
   if (error) return InMemoryInstead(path, "cannot create its directory: " + error.message());
   if (fs::is_directory(path, error)) return InMemoryInstead(path, "it is a directory");
 
-  StoreFileOpening opening = OpenStoreFile(path);
-  if (opening.problem == StoreFileProblem::NotOurStore) {
+  // Nothing the start finds is deleted: a file it cannot use moves aside, and the values
+  // that can be read from it go into the fresh store that takes its place.
+  std::optional<Rescue> rescue;
+  using ScratchMaker = std::string (*)(const std::string&, const std::string&, std::string&);
+  // Empty when the files moved; else why not.
+  auto moveAside = [&](std::string problem, ScratchMaker makeScratch) -> std::string {
     SaveFileAside aside = MoveSaveFileAside(path);
-    if (!aside.moved) return InMemoryInstead(path, "it is not a readable save store (" + opening.reason + ") and " + aside.error);
-    Log::Warning("Saved values: '", path, "' is not a readable save store (", opening.reason, "); moved it to '",
-                 aside.asidePath, "' and starting from an empty store");
+    if (!aside.moved) return problem + ", and " + aside.error;
+    rescue = Rescue{std::move(problem), aside.asidePath, {}, {}, {}};
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+      if (!fs::exists(fs::symlink_status(aside.asidePath + suffix, error))) continue;
+      rescue->asideNames += (rescue->asideNames.empty() ? "'" : ", '") + aside.asidePath + suffix + "'";
+    }
+    if (makeScratch) rescue->scratch = makeScratch(aside.asidePath, path, rescue->salvageError);
+    return {};
+  };
+
+  if (IsLogWithoutItsFile(path)) {
+    std::string problem = "'" + path + "-wal' holds saved values but '" + path + "' " +
+                          (fs::exists(path, error) ? "is empty" : "is missing");
+    if (std::string failed = moveAside(problem, ScratchFromLog); !failed.empty()) return InMemoryInstead(path, failed);
+  }
+  StoreFileOpening opening = OpenStoreFile(path);
+  if (!rescue && (opening.problem == StoreFileProblem::NotOurStore || opening.problem == StoreFileProblem::IndexDamaged)) {
+    const bool damagedIndex = opening.problem == StoreFileProblem::IndexDamaged;
+    std::string problem = "'" + path + "' " +
+                          (damagedIndex ? "has an index that no longer matches its table (" : "is not a readable save store (") +
+                          opening.reason + ")";
+    std::string failed = moveAside(problem, damagedIndex ? ScratchFromFile : nullptr);
+    if (!failed.empty()) return InMemoryInstead(path, failed);
     opening = OpenStoreFile(path);
   }
-  if (!opening.connection) return InMemoryInstead(path, opening.reason);
+  if (!opening.connection) {
+    if (!rescue) return InMemoryInstead(path, opening.reason);
+    RemoveScratch(rescue->scratch);
+    return InMemoryInstead(path, opening.reason + "; before that, " + rescue->problem + ", and the files moved to " +
+                                     rescue->asideNames);
+  }
 
   auto impl = std::make_unique<Impl>();
   impl->path = path;
   impl->connection = opening.connection;
+  impl->retryEvery = options.retryFailedWritesEvery;
   if (!impl->PrepareStatements()) {
     return InMemoryInstead(path, std::string("cannot prepare its statements: ") + sqlite3_errmsg(impl->connection));
   }
+  if (rescue) {
+    std::string outcome = " and starting from an empty store";
+    if (!rescue->scratch.empty()) {
+      int rows = 0;
+      rescue->salvageError = CopyRowsFrom(impl->connection, rescue->scratch, rows);
+      RemoveScratch(rescue->scratch);
+      if (rescue->salvageError.empty()) outcome = " and rebuilt the store from the " + std::to_string(rows) + " values it held";
+    }
+    if (!rescue->salvageError.empty()) {
+      outcome = "; no values could be read from it (" + rescue->salvageError + "), starting from an empty store";
+    }
+    Log::Warning("Saved values: ", rescue->problem, "; moved to ", rescue->asideNames, outcome);
+  }
+  impl->ReportValuesOfAnotherType();
+  if (options.presizeLogPages > 0) PresizeLog(path + "-wal", options.presizeLogPages);
   impl->StartCheckpointer(options);
   return std::unique_ptr<SavedValues>(new SqliteSavedValues(std::move(impl)));
 }
 
 int32_t SqliteSavedValues::GetInt(std::string_view key, int32_t defaultValue) const {
+  if (impl->writesFailing) {
+    if (auto found = impl->unsaved.find(key); found != impl->unsaved.end()) return found->second;
+    if (impl->unsavedDeleteAll) return defaultValue;
+  }
   sqlite3_stmt* get = impl->get;
   BindKey(get, key);
   int rc = sqlite3_step(get);
   int32_t value = defaultValue;
-  // Only this store writes the file, always a 32-bit integer; anything else reads as absent.
   if (rc == SQLITE_ROW && sqlite3_column_type(get, 0) == SQLITE_INTEGER) {
     sqlite3_int64 stored = sqlite3_column_int64(get, 0);
     if (stored >= std::numeric_limits<int32_t>::min() && stored <= std::numeric_limits<int32_t>::max()) {
@@ -186,29 +453,47 @@ int32_t SqliteSavedValues::GetInt(std::string_view key, int32_t defaultValue) co
     }
   }
   sqlite3_reset(get);  // ends the read transaction, so checkpoints can finish
-  impl->Report(rc, impl->readsFailing, "read", key);
+  impl->ReportRead(rc, key);
   return value;
 }
 
 // One statement outside any open transaction: SQLite commits it on its own.
-void SqliteSavedValues::SetInt(std::string_view key, int32_t value) {
-  sqlite3_stmt* set = impl->set;
-  BindKey(set, key);
-  sqlite3_bind_int(set, 2, value);
-  int rc = sqlite3_step(set);
-  sqlite3_reset(set);
-  impl->Report(rc, impl->writesFailing, "save", key);
+bool SqliteSavedValues::SetInt(std::string_view key, int32_t value) {
+  if (impl->writesFailing) {
+    impl->unsaved.insert_or_assign(std::string(key), value);
+    return impl->RetryUnsaved(false);
+  }
+  if (impl->Write(key, value)) return true;
+  impl->unsaved.insert_or_assign(std::string(key), value);
+  impl->StartFailing("save \"" + std::string(key) + "\"");
+  return false;
 }
 
-void SqliteSavedValues::DeleteAll() {
-  int rc = sqlite3_step(impl->deleteAll);
-  sqlite3_reset(impl->deleteAll);
-  impl->Report(rc, impl->writesFailing, "delete", "every value");
+bool SqliteSavedValues::DeleteAll() {
+  if (!impl->writesFailing) {
+    int rc = sqlite3_step(impl->deleteAll);
+    sqlite3_reset(impl->deleteAll);
+    if (Succeeded(rc)) return true;
+  }
+  impl->unsaved.clear();
+  impl->unsavedDeleteAll = true;
+  if (!impl->writesFailing) {
+    impl->StartFailing("delete every value");
+    return false;
+  }
+  return impl->RetryUnsaved(false);
 }
 
 void SqliteSavedValues::Checkpoint() {
-  int rc = sqlite3_wal_checkpoint_v2(impl->connection, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  if (impl->writesFailing) impl->RetryUnsaved(true);
+  // Restart, not truncate: the log keeps its length, so later writes do not grow it.
+  int rc = sqlite3_wal_checkpoint_v2(impl->connection, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
   // Busy: the background checkpointer is at it already.
-  if ((rc & 0xff) != SQLITE_BUSY) impl->Report(rc, impl->writesFailing, "checkpoint", "the log");
+  if (Succeeded(rc) || (rc & 0xff) == SQLITE_BUSY) {
+    impl->checkpointsFailing = false;
+  } else if (!impl->checkpointsFailing) {
+    impl->checkpointsFailing = true;
+    Log::Warning("Saved values: cannot checkpoint '", impl->path, "': ", sqlite3_errmsg(impl->connection));
+  }
   impl->ReportCheckpointerError();
 }

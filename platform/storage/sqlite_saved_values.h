@@ -2,7 +2,14 @@
 // The save file: SavedValues kept in one SQLite table, each write durable against a crash
 // of the game when it returns. The application opens one at start and installs it as the
 // current store; checkpoints run on a background thread, never on the caller's.
+//
+// A write the file does not take (a full disk, a file gone read-only, a lock another
+// program holds) returns false; the value stays in memory, so the rest of the session
+// reads it, and is saved again with a later write (at most once a second) and at each
+// Checkpoint, until the file takes it. One error line in the log starts such an episode
+// and one info line ends it.
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -13,10 +20,18 @@ struct SqliteSavedValuesOptions {
   // The background thread runs a passive checkpoint, which never blocks a write, once the
   // log holds this many pages (4 KiB each).
   int checkpointAfterPages = 1000;
+  // The log file is made this long (in pages, with zeros) when the store opens: a little
+  // past checkpointAfterPages, so that writes do not grow it while checkpoints run. 0:
+  // left as SQLite makes it.
+  int presizeLogPages = 1256;
   // Past this many pages (writes so dense that passive checkpoints never catch up, which
   // play does not produce) one checkpoint holds writes off to restart the log, so the log
-  // stays bounded.
-  int restartAfterPages = 16384;
+  // stays bounded (under 40 MB measured): a write waits 2-3 ms for it, about once per
+  // 2,000-3,000 writes of a burst without gaps.
+  int restartAfterPages = 2048;
+  // While writes fail, a later write tries to save the values kept in memory at most this
+  // often (a full disk answers at once, a lock only after kLockWaitWhileOpen).
+  std::chrono::milliseconds retryFailedWritesEvery{1000};
 };
 
 class SqliteSavedValues final : public SavedValues {
@@ -24,20 +39,26 @@ class SqliteSavedValues final : public SavedValues {
   // $XDG_DATA_HOME/popwave/save.db, or $HOME/.local/share/popwave/save.db when
   // XDG_DATA_HOME is unset, empty or relative.
   static std::string DefaultPath();
-  // The store in the file at path, creating missing directories and the file. Never fails:
-  // a file that is not a readable store is moved aside (one warning in the log naming both
-  // paths) and a fresh store starts at path; when no store can be written there, one error
-  // in the log says so and an in-memory store is returned so the game still runs.
+  // The store in the file at path, creating missing directories and the file. Never fails
+  // and never deletes a byte of a save: a file that is not a readable store is moved aside
+  // (one warning in the log naming both paths) and a fresh store starts at path. Moved
+  // aside too, with the values that can still be read copied into the fresh store: a -wal
+  // beside a missing or empty main file, and a store whose index no longer matches its
+  // table. Values of another type than a 32-bit integer read as defaults, with one warning.
+  // When no store can be written at path (a directory, no permission, a lock another
+  // program holds for more than kLockWaitAtOpen), one error in the log says so and an
+  // in-memory store is returned so the game still runs; the file is not touched.
   static std::unique_ptr<SavedValues> Open(const std::string& path, SqliteSavedValuesOptions options = {});
 
   // Stops the checkpointer and closes the file, which folds the log into it.
   ~SqliteSavedValues() override;
 
   int32_t GetInt(std::string_view key, int32_t defaultValue) const override;
-  void SetInt(std::string_view key, int32_t value) override;
-  void DeleteAll() override;
-  // A full checkpoint on the caller's thread that also empties the log file: a few
-  // milliseconds, for scene loads.
+  // False when the file did not take the write; see the class comment.
+  bool SetInt(std::string_view key, int32_t value) override;
+  bool DeleteAll() override;
+  // A full checkpoint on the caller's thread that restarts the log from its start: a few
+  // milliseconds, for scene loads. Saves values kept in memory first, when writes failed.
   void Checkpoint() override;
 
  private:

@@ -25,7 +25,8 @@ namespace {
 // The log file is never cut back while the store is open (no journal_size_limit): cutting
 // happens on the writer's thread and costs up to a millisecond and a half here. The file
 // is reused from its start after each checkpoint, so it stays at its largest size (about
-// checkpointAfterPages pages in play); SqliteSavedValues::Checkpoint and closing empty it.
+// checkpointAfterPages pages in play, to which the store sizes it when it opens); closing
+// removes it.
 constexpr const char* kConfigureJournal[] = {
     "PRAGMA synchronous = NORMAL",
 };
@@ -33,12 +34,21 @@ constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS saved_values (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)";
 // SQLite's own busy timeout sleeps in steps of up to 100 ms. The store's two connections
 // only ever wait for each other for moments (a commit, a checkpoint restarting the log),
-// so they poll finely, for two seconds at least (another game process may hold the file).
+// so they poll finely, up to a limit: another program may hold the file for good.
 constexpr auto kBusyPoll = std::chrono::microseconds(50);
-constexpr int kBusyAttempts = 40000;
 
-int WaitBriefly(void*, int attemptsSoFar) {
-  if (attemptsSoFar >= kBusyAttempts) return 0;
+struct BusyWait {
+  std::chrono::milliseconds limit;
+};
+BusyWait openingWait{kLockWaitAtOpen};
+BusyWait runningWait{kLockWaitWhileOpen};
+
+int WaitBriefly(void* wait, int attemptsSoFar) {
+  // Each connection is used by one thread at a time, and a wait ends before the next begins.
+  thread_local std::chrono::steady_clock::time_point start;
+  const auto now = std::chrono::steady_clock::now();
+  if (attemptsSoFar == 0) start = now;
+  if (now - start >= static_cast<const BusyWait*>(wait)->limit) return 0;
   std::this_thread::sleep_for(kBusyPoll);
   return 1;
 }
@@ -50,8 +60,9 @@ struct Problem {
 
 StoreFileProblem KindOfError(int rc) {
   int primary = rc & 0xff;
-  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ? StoreFileProblem::NotOurStore
-                                                                : StoreFileProblem::Unusable;
+  if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) return StoreFileProblem::NotOurStore;
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return StoreFileProblem::Locked;
+  return StoreFileProblem::Unusable;
 }
 
 std::string ColumnText(sqlite3_stmt* statement, int column) {
@@ -70,7 +81,11 @@ std::optional<Problem> Query(sqlite3* connection, const char* sql, const std::st
   }
   sqlite3_finalize(statement);
   if (rc == SQLITE_DONE || rc == SQLITE_OK) return std::nullopt;
-  return Problem{KindOfError(rc), doing + ": " + sqlite3_errmsg(connection)};
+  std::string reason = doing + ": " + sqlite3_errmsg(connection);
+  if (KindOfError(rc) == StoreFileProblem::Locked) {
+    reason += " (another program holds it; waited " + std::to_string(kLockWaitAtOpen.count()) + " ms)";
+  }
+  return Problem{KindOfError(rc), reason};
 }
 
 std::string Joined(const std::vector<std::string>& parts) {
@@ -92,9 +107,10 @@ bool IsExpected(const Column& column, size_t index) {
 }
 
 // Our table must have exactly (key TEXT PRIMARY KEY, value INTEGER).
-std::optional<Problem> CheckColumns(sqlite3* connection) {
+std::optional<Problem> CheckColumns(sqlite3* connection, const std::string& schema) {
   std::vector<Column> columns;
-  auto problem = Query(connection, "SELECT name, type, pk FROM pragma_table_info('saved_values')",
+  const std::string sql = "SELECT name, type, pk FROM pragma_table_info('saved_values', '" + schema + "')";
+  auto problem = Query(connection, sql.c_str(),
                        "cannot read its table's columns", [&](sqlite3_stmt* row) {
                          columns.push_back({ColumnText(row, 0), ColumnText(row, 1), sqlite3_column_int(row, 2) != 0});
                        });
@@ -110,30 +126,46 @@ std::optional<Problem> CheckColumns(sqlite3* connection) {
                                                     "), expected (key TEXT PRIMARY KEY, value INTEGER)"};
 }
 
+// True when every line of an integrity check's verdict is about an index: the table itself
+// reads whole, and its rows can rebuild the store.
+bool OnlyIndexesDamaged(const std::vector<std::string>& verdict) {
+  for (const std::string& line : verdict) {
+    if (line.find(" index ") == std::string::npos) return false;
+  }
+  return !verdict.empty();
+}
+
 // Reads only: a file that turns out not to be ours is moved aside with its bytes intact.
-std::optional<Problem> CheckExistingContents(sqlite3* connection) {
+// The full integrity check, not the quick one: only it compares each index with its table,
+// and on a store this small it costs well under a millisecond.
+std::optional<Problem> CheckContents(sqlite3* connection, const std::string& schema) {
   std::vector<std::string> objects;
   bool hasTable = false;
-  auto problem = Query(connection, "SELECT type, name FROM sqlite_schema WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
-                       "cannot read it as a database", [&](sqlite3_stmt* row) {
-                         std::string type = ColumnText(row, 0);
-                         std::string name = ColumnText(row, 1);
-                         hasTable = hasTable || (type == "table" && sqlite3_stricmp(name.c_str(), kSavedValuesTable) == 0);
-                         objects.push_back(type + " " + name);
-                       });
+  const std::string listing = "SELECT type, name FROM \"" + schema +
+                              "\".sqlite_schema WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'";
+  auto problem = Query(connection, listing.c_str(), "cannot read it as a database", [&](sqlite3_stmt* row) {
+    std::string type = ColumnText(row, 0);
+    std::string name = ColumnText(row, 1);
+    hasTable = hasTable || (type == "table" && sqlite3_stricmp(name.c_str(), kSavedValuesTable) == 0);
+    objects.push_back(type + " " + name);
+  });
   if (problem) return problem;
   if (objects.empty()) return std::nullopt;  // an empty database: a new store
   if (!hasTable) {
     return Problem{StoreFileProblem::NotOurStore, "it is a database without a saved_values table (it holds " +
                                                       Joined(objects) + ")"};
   }
-  if ((problem = CheckColumns(connection))) return problem;
-  std::string verdict;
-  problem = Query(connection, "PRAGMA quick_check(1)", "cannot check its integrity",
-                  [&](sqlite3_stmt* row) { verdict = ColumnText(row, 0); });
+  if ((problem = CheckColumns(connection, schema))) return problem;
+  std::vector<std::string> verdict;
+  const std::string check = "PRAGMA \"" + schema + "\".integrity_check(20)";
+  problem = Query(connection, check.c_str(), "cannot check its integrity",
+                  [&](sqlite3_stmt* row) { verdict.push_back(ColumnText(row, 0)); });
   if (problem) return problem;
-  if (verdict == "ok") return std::nullopt;
-  return Problem{StoreFileProblem::NotOurStore, "it fails SQLite's integrity check: " + verdict};
+  if (verdict == std::vector<std::string>{"ok"}) return std::nullopt;
+  std::string summary = Joined(verdict);
+  if (summary.size() > 200) summary = summary.substr(0, 197) + "...";
+  return Problem{OnlyIndexesDamaged(verdict) ? StoreFileProblem::IndexDamaged : StoreFileProblem::NotOurStore,
+                 "it fails SQLite's integrity check: " + summary};
 }
 
 std::optional<Problem> SetUp(sqlite3* connection) {
@@ -148,7 +180,11 @@ std::optional<Problem> SetUp(sqlite3* connection) {
   for (const char* pragma : kConfigureJournal) {
     if ((problem = Query(connection, pragma, std::string("cannot set ") + pragma))) return problem;
   }
-  return Query(connection, kCreateTable, "cannot create the saved_values table");
+  if ((problem = Query(connection, kCreateTable, "cannot create the saved_values table"))) return problem;
+  // Reading works beside another program's open write; writing must too, or the game
+  // would wait at each save. Taking the write lock once tells.
+  if ((problem = Query(connection, "BEGIN IMMEDIATE", "cannot write to it"))) return problem;
+  return Query(connection, "COMMIT", "cannot write to it");
 }
 
 // Which of a file's -wal and -shm companions exist, so that the empty ones SQLite creates
@@ -159,13 +195,21 @@ class CompanionFiles {
     walExisted = Exists(wal);
     shmExisted = Exists(shm);
   }
+  // A -wal only when empty: one another program made meanwhile may hold its data. A -shm
+  // never holds data; SQLite rebuilds it from the log.
   void RemoveThoseCreatedSince() const {
     std::error_code ignored;
-    if (!walExisted) std::filesystem::remove(wal, ignored);
+    if (!walExisted) RemoveIfEmpty(wal);
     if (!shmExisted) std::filesystem::remove(shm, ignored);
   }
 
  private:
+  static void RemoveIfEmpty(const std::string& name) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(name, error) && std::filesystem::file_size(name, error) == 0 && !error) {
+      std::filesystem::remove(name, error);
+    }
+  }
   static bool Exists(const std::string& name) {
     std::error_code ignored;
     return std::filesystem::exists(std::filesystem::symlink_status(name, ignored));
@@ -189,7 +233,7 @@ StoreFileOpening OpenConnection(const std::string& path, int flags) {
     return Failed(connection, {KindOfError(rc), reason});
   }
   sqlite3_extended_result_codes(connection, 1);
-  sqlite3_busy_handler(connection, WaitBriefly, nullptr);
+  sqlite3_busy_handler(connection, WaitBriefly, &openingWait);
   if (sqlite3_db_readonly(connection, "main") == 1) {
     return Failed(connection, {StoreFileProblem::Unusable, "the file is read-only"});
   }
@@ -205,20 +249,59 @@ StoreFileOpening OpenStoreFile(const std::string& path) {
   // Closing the last connection would fold a -wal lying beside the file into it and delete
   // the log: not until the file has proved to be ours.
   sqlite3_db_config(opening.connection, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-  if (auto problem = CheckExistingContents(opening.connection)) {
+  if (auto problem = CheckContents(opening.connection, "main")) {
     StoreFileOpening failed = Failed(opening.connection, *problem);
     before.RemoveThoseCreatedSince();
     return failed;
   }
   sqlite3_db_config(opening.connection, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   if (auto problem = SetUp(opening.connection)) return Failed(opening.connection, *problem);
+  sqlite3_busy_handler(opening.connection, WaitBriefly, &runningWait);
   return opening;
+}
+
+std::string CopyRowsFrom(sqlite3* store, const std::string& otherFile, int& rowsCopied) {
+  rowsCopied = 0;
+  sqlite3_stmt* attach = nullptr;
+  int rc = sqlite3_prepare_v2(store, "ATTACH DATABASE ?1 AS salvaged", -1, &attach, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_bind_text(attach, 1, otherFile.c_str(), -1, SQLITE_TRANSIENT);
+    rc = sqlite3_step(attach);
+  }
+  sqlite3_finalize(attach);
+  if (rc != SQLITE_DONE) return std::string("cannot open it: ") + sqlite3_errmsg(store);
+  std::string error;
+  auto problem = CheckContents(store, "salvaged");
+  if (problem && problem->kind != StoreFileProblem::IndexDamaged) {
+    error = problem->reason;
+  } else {
+    // The table in rowid order, past any index: where a key appears twice, the later row
+    // is the later write.
+    problem = Query(store, "BEGIN IMMEDIATE", "cannot write the store");
+    if (!problem) {
+      problem = Query(store,
+                      "INSERT INTO main.saved_values (key, value) "
+                      "SELECT key, value FROM salvaged.saved_values NOT INDEXED WHERE key IS NOT NULL ORDER BY rowid "
+                      "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
+                      "cannot copy its rows");
+      rowsCopied = sqlite3_changes(store);
+      if (!problem) problem = Query(store, "COMMIT", "cannot write the store");
+      if (problem) {
+        rowsCopied = 0;
+        sqlite3_exec(store, "ROLLBACK", nullptr, nullptr, nullptr);
+      }
+    }
+    if (problem) error = problem->reason;
+  }
+  sqlite3_exec(store, "DETACH DATABASE salvaged", nullptr, nullptr, nullptr);
+  return error;
 }
 
 StoreFileOpening OpenCheckpointConnection(const std::string& path) {
   StoreFileOpening opening = OpenConnection(path, SQLITE_OPEN_READWRITE);
   if (!opening.connection) return opening;
   sqlite3_wal_autocheckpoint(opening.connection, 0);
+  sqlite3_busy_handler(opening.connection, WaitBriefly, &runningWait);
   // A connection attaches to the log only when it first reads; until then a checkpoint on
   // it does nothing and reports success.
   std::string journalMode;

@@ -3,14 +3,22 @@
 // file is a healthy SQLite database holding our one table, then sets up its journal and
 // creates the table if the file is new. Used only by SqliteSavedValues.
 
+#include <chrono>
 #include <string>
 
 struct sqlite3;
 
+// How long opening waits for a file that another program holds locked before giving up
+// on it, and how long a write waits for a lock once the store is open.
+inline constexpr std::chrono::milliseconds kLockWaitAtOpen{200};
+inline constexpr std::chrono::milliseconds kLockWaitWhileOpen{100};
+
 enum class StoreFileProblem {
   None,
-  NotOurStore,  // not a database, a corrupt one, or one with another shape: move it aside
-  Unusable,     // cannot be opened or written here (permissions, a directory, locked)
+  NotOurStore,   // not a database, a corrupt one, or one with another shape: move it aside
+  IndexDamaged,  // our store whose table reads whole but whose index no longer matches it
+  Locked,        // another program holds the file
+  Unusable,      // cannot be opened or written here (permissions, a directory)
 };
 
 struct StoreFileOpening {
@@ -25,3 +33,8 @@ inline constexpr const char* kSavedValuesTable = "saved_values";
 StoreFileOpening OpenStoreFile(const std::string& path);
 // A second connection to a store that OpenStoreFile has set up, for its checkpointer.
 StoreFileOpening OpenCheckpointConnection(const std::string& path);
+// Copies every row of the saved_values table in otherFile into store's, reading the table
+// past its index, the later of two rows with one key winning, all in one transaction.
+// otherFile may have a damaged index, and SQLite may write to it (its -wal and -shm), so it
+// must be a scratch copy. Returns why it could not, or empty.
+std::string CopyRowsFrom(sqlite3* store, const std::string& otherFile, int& rowsCopied);

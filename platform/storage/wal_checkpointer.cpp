@@ -21,6 +21,7 @@ WalCheckpointer::~WalCheckpointer() {
 }
 
 void WalCheckpointer::OnCommit(int walPages) {
+  walPages_.store(walPages, std::memory_order_relaxed);
   if (walPages < checkpointAfterPages) return;
   std::lock_guard lock(mutex);
   if (requested) return;
@@ -47,9 +48,18 @@ void WalCheckpointer::Run() {
 
 void WalCheckpointer::CheckpointOnce() {
   int walPages = 0;
-  int rc = sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_PASSIVE, &walPages, nullptr);
+  int checkpointed = 0;
+  int rc = sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_PASSIVE, &walPages, &checkpointed);
   if (rc == SQLITE_OK && walPages >= restartAfterPages) {
-    rc = sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+    // Writes so dense that the log never empties between two of them. Restarting it holds
+    // the writer off until the pages not yet copied are in the main file, so first copy all
+    // but the last few while the writer runs on.
+    for (int pass = 0; pass < kCatchUpPasses && rc == SQLITE_OK &&
+                       walPages_.load(std::memory_order_relaxed) - checkpointed > kRestartBacklogPages;
+         ++pass) {
+      rc = sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_PASSIVE, &walPages, &checkpointed);
+    }
+    if (rc == SQLITE_OK) rc = sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
   }
   // Busy means another checkpoint (or a writer, for a restart) got there first: the next
   // commit asks again.

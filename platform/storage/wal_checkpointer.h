@@ -3,6 +3,7 @@
 // connection, so that no write of the game ever waits for a checkpoint. Owned by the
 // SqliteSavedValues it serves, which tells it the log's length after each commit.
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -15,7 +16,8 @@ class WalCheckpointer {
   // Takes ownership of ownConnection, a connection of its own to the store's file. Past
   // checkpointAfter pages in the log it runs a passive checkpoint, which never blocks the
   // writer; past restartAfter (writes so dense that passive checkpoints never catch up)
-  // it holds the writer off for one checkpoint that restarts the log.
+  // it copies all but the last few pages while the writer runs on, then holds the writer
+  // off for one checkpoint that restarts the log.
   WalCheckpointer(sqlite3* ownConnection, int checkpointAfter, int restartAfter);
   // Runs the checkpoint asked for or under way, stops the thread, closes the connection.
   ~WalCheckpointer();
@@ -32,7 +34,13 @@ class WalCheckpointer {
   void Run();
   void CheckpointOnce();
 
+  // Before a restart, passive passes run until at most this many pages are left to copy,
+  // so the writer is held off only for those.
+  static constexpr int kRestartBacklogPages = 32;
+  static constexpr int kCatchUpPasses = 16;
+
   sqlite3* connection;
+  std::atomic<int> walPages_{0};  // the log's length at the last commit
   const int checkpointAfterPages;
   const int restartAfterPages;
   std::mutex mutex;

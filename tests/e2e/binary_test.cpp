@@ -122,7 +122,36 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFlags{{"--frames", "0"}, "--frames: '0' is not a frame count of 1 or more"},
                       BadFlags{{"--fixed-dt", "-0.1"}, "--fixed-dt: '-0.1' is not a frame time in seconds above 0 and at most 1"},
                       BadFlags{{"--seed", "-3"}, "--seed: '-3' is not a seed from 0 to 4294967295"},
-                      BadFlags{{"--frames"}, "--frames needs a value"}));
+                      BadFlags{{"--frames"}, "--frames needs a value"},
+                      // The next option is no value: no file named "--fixed-dt" is made.
+                      BadFlags{{"--save", "--fixed-dt", "0.1"}, "--save needs a value (found the option '--fixed-dt')"},
+                      BadFlags{{"--script=--frames", "5"}, "--script needs a value (found the option '--frames')"}));
+
+TEST_F(BinaryTest, AnOptionGivenAsAPathCreatesNoFile) {
+  RunResult run = Run({"--save", "--fixed-dt", "0.1", "--frames", "1"});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_FALSE(fs::exists("--fixed-dt"));
+  EXPECT_FALSE(fs::exists(dir / "--fixed-dt"));
+}
+
+TEST_F(BinaryTest, AScriptThatIsADirectoryOrTooLargeStopsTheRunWithOne) {
+  const fs::path folder = dir / "scripts";
+  fs::create_directories(folder);
+  struct Case {
+    std::string script;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {folder.string(), "error: " + folder.string() + ": cannot read the touch script: it is a directory"},
+      {"/dev/zero", "error: /dev/zero: the touch script is larger than the limit of 4 MiB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    RunResult run = Run({"--frames", "5", "--script", c.script});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(Lines(run.err), std::vector<std::string>{c.error});
+  }
+}
 
 TEST_F(BinaryTest, MalformedScriptLineStopsTheRunBeforeItStarts) {
   fs::path script = Write("taps.txt", "# two taps\n0.0 0 began 10 10 1\n0.1 0 lifted 10 10 1\n");

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <csignal>
+#include <iostream>
 
 #include <algorithm>
 #include <cstdint>
@@ -248,12 +253,14 @@ TEST_F(SqliteSavedValuesTest, ClosingFoldsTheLogIntoTheMainFile) {
   EXPECT_EQ(RawQuery(copy, "SELECT value FROM saved_values WHERE key = 'cash'"), std::vector<std::string>{"199"});
 }
 
-TEST_F(SqliteSavedValuesTest, CheckpointEmptiesTheLogWhileTheStoreStaysOpen) {
-  auto store = Open();
+TEST_F(SqliteSavedValuesTest, CheckpointFoldsTheLogIntoTheMainFileWhileTheStoreStaysOpen) {
+  auto store = Open({.presizeLogPages = 0});
   for (int i = 0; i < 200; ++i) store->SetInt("t" + std::to_string(i % 20), i);
-  EXPECT_GT(fs::file_size(path.string() + "-wal"), 0u);
+  const auto logBytes = fs::file_size(path.string() + "-wal");
+  EXPECT_GT(logBytes, 0u);
   store->Checkpoint();
-  EXPECT_EQ(fs::file_size(path.string() + "-wal"), 0u);
+  // The log keeps its length for the writes to come.
+  EXPECT_EQ(fs::file_size(path.string() + "-wal"), logBytes);
   fs::path copy = dir.path / "copy.db";
   fs::copy_file(path, copy);
   EXPECT_EQ(RawQuery(copy, "SELECT count(*), sum(value) FROM saved_values"), std::vector<std::string>{"20|3790"});
@@ -276,6 +283,18 @@ TEST_F(SqliteSavedValuesTest, WritesRacingBackgroundCheckpointsAreAllKept) {
   EXPECT_EQ(RawQuery(path, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
   store = Open();
   for (const auto& [key, value] : expected) EXPECT_EQ(store->GetInt(key, -1), value) << key;
+}
+
+TEST_F(SqliteSavedValuesTest, TheLogIsSizedAtOpenAndLaterOpensReadOnlyWhatWasWritten) {
+  auto store = Open({.presizeLogPages = 300});
+  EXPECT_GE(fs::file_size(path.string() + "-wal"), 32u + 300u * (4096 + 24));
+  for (int i = 0; i < 50; ++i) store->SetInt("k" + std::to_string(i), i);
+  // A copy of the open store, its log with the zeros past its frames included, is whole.
+  const fs::path copy = dir.path / "copy.db";
+  fs::copy_file(path, copy);
+  fs::copy_file(path.string() + "-wal", copy.string() + "-wal");
+  EXPECT_EQ(RawQuery(copy, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+  EXPECT_EQ(RawQuery(copy, "SELECT count(*), sum(value) FROM saved_values"), std::vector<std::string>{"50|1225"});
 }
 
 TEST(SqliteSavedValuesCheckpointer, ARequestedCheckpointFoldsTheLogIntoTheMainFile) {
@@ -464,6 +483,139 @@ TEST_F(SqliteSavedValuesTest, AnUnusableLocationFallsBackToMemoryWithOneError) {
   EXPECT_EQ(ReadBytes(regularFile), "data");
   EXPECT_EQ(ReadBytes(directory / "inside"), "kept");
   EXPECT_TRUE(FilesStartingWith(dir.path, "save.db.").empty());
+}
+
+// ---------------------------------------------------------------------------------------
+// Writes the file does not take, and files another program holds.
+
+// Caps the size of any file this process writes, as a full disk would: a write past it
+// fails with EFBIG (the signal it would also raise is ignored for the while).
+class FileSizeCap {
+ public:
+  explicit FileSizeCap(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &previous);
+    previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit cap = previous;
+    cap.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &cap);
+  }
+  ~FileSizeCap() { Lift(); }
+  void Lift() {
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousSignal);
+  }
+  FileSizeCap(const FileSizeCap&) = delete;
+  FileSizeCap& operator=(const FileSizeCap&) = delete;
+
+ private:
+  rlimit previous{};
+  void (*previousSignal)(int) = SIG_DFL;
+};
+
+TEST_F(SqliteSavedValuesTest, WritesTheFileRefusesAreReportedKeptAndSavedOnceItTakesThemAgain) {
+  LogCapture log;
+  // A log sized ahead would take these writes; one grown only as needed fails at once.
+  auto store = Open({.presizeLogPages = 0, .retryFailedWritesEvery = std::chrono::milliseconds(0)});
+  ASSERT_TRUE(store->SetInt("cash", 100));
+  ASSERT_TRUE(store->SetInt("bestWave", 3));
+  const std::string wal = path.string() + "-wal";
+  {
+    FileSizeCap full(fs::file_size(wal));
+    EXPECT_FALSE(store->SetInt("cash", 130));
+    for (int32_t i = 0; i < 500; ++i) EXPECT_FALSE(store->SetInt("t" + std::to_string(i % 20), i));
+    EXPECT_FALSE(store->DeleteAll());
+    EXPECT_FALSE(store->SetInt("cash", 140));
+    // The session reads what it wrote, the delete included.
+    EXPECT_EQ(store->GetInt("cash", 0), 140);
+    EXPECT_EQ(store->GetInt("bestWave", -1), -1);
+    EXPECT_EQ(store->GetInt("t5", -1), -1);
+    store->Checkpoint();  // a scene load retries, and fails too
+    ASSERT_EQ(log.lines.size(), 1u) << log.lines.back().text;
+    EXPECT_EQ(log.lines[0].level, LogLevel::Error);
+    EXPECT_NE(log.lines[0].text.find("cannot save \"cash\" in '" + path.string() + "'"), std::string::npos)
+        << log.lines[0].text;
+    EXPECT_NE(log.lines[0].text.find("kept in memory"), std::string::npos) << log.lines[0].text;
+  }
+  // The next write saves everything kept, and says so once.
+  EXPECT_TRUE(store->SetInt("st", 2));
+  ASSERT_EQ(log.lines.size(), 2u);
+  EXPECT_EQ(log.lines[1].level, LogLevel::Info);
+  EXPECT_NE(log.lines[1].text.find("works again"), std::string::npos) << log.lines[1].text;
+  store.reset();
+  EXPECT_EQ(RawQuery(path, "SELECT key, value FROM saved_values ORDER BY key"),
+            (std::vector<std::string>{"cash|140", "st|2"}));
+
+  // A second episode, ended by a scene load's checkpoint.
+  store = Open({.presizeLogPages = 0});
+  {
+    FileSizeCap full(fs::exists(wal) ? fs::file_size(wal) : 0);
+    EXPECT_FALSE(store->SetInt("cash", 150));
+    EXPECT_FALSE(store->SetInt("cash", 160));  // within the second: kept, not tried
+  }
+  store->Checkpoint();
+  EXPECT_EQ(log.lines.size(), 4u);
+  store.reset();
+  EXPECT_EQ(RawQuery(path, "SELECT value FROM saved_values WHERE key = 'cash'"), std::vector<std::string>{"160"});
+}
+
+TEST_F(SqliteSavedValuesTest, ValuesNeverSavedAreNamedWhenTheStoreCloses) {
+  LogCapture log;
+  auto store = Open({.presizeLogPages = 0});
+  ASSERT_TRUE(store->SetInt("cash", 100));
+  FileSizeCap full(fs::file_size(path.string() + "-wal"));
+  EXPECT_FALSE(store->SetInt("cash", 120));
+  store.reset();
+  ASSERT_EQ(log.lines.size(), 2u);
+  EXPECT_NE(log.lines[1].text.find("1 values of this session could not be saved"), std::string::npos)
+      << log.lines[1].text;
+  full.Lift();
+  EXPECT_EQ(Open()->GetInt("cash", 0), 100);
+}
+
+// Another program holding the file: the start waits a moment, then runs on memory and
+// leaves the file as it was.
+TEST_F(SqliteSavedValuesTest, AFileAnotherProgramHoldsIsWaitedForBrieflyAndNotTouched) {
+  {
+    auto store = Open();
+    store->SetInt("cash", 777);
+  }
+  struct Lock {
+    const char* what;
+    const char* sql;
+  };
+  const std::vector<Lock> locks = {
+      {"exclusive", "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE saved_values SET value = value"},
+      {"a write under way", "BEGIN IMMEDIATE; UPDATE saved_values SET value = value"},
+  };
+  for (const Lock& lock : locks) {
+    SCOPED_TRACE(lock.what);
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, lock.sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(holder);
+    const std::string mainBefore = ReadBytes(path);
+    const std::string walBefore = ReadBytes(path.string() + "-wal");
+
+    LogCapture log;
+    const auto start = std::chrono::steady_clock::now();
+    auto store = Open();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    std::cout << "  opening waited " << std::chrono::duration<double, std::milli>(waited).count() << " ms\n";
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].level, LogLevel::Error);
+    EXPECT_NE(log.lines[0].text.find("database is locked (another program holds it; waited 200 ms)"), std::string::npos)
+        << log.lines[0].text;
+    EXPECT_NE(log.lines[0].text.find("progress will not be saved"), std::string::npos) << log.lines[0].text;
+    EXPECT_EQ(store->GetInt("cash", 100), 100);
+    EXPECT_TRUE(store->SetInt("cash", 5));
+    EXPECT_EQ(store->GetInt("cash", 100), 5);
+    store.reset();
+    EXPECT_EQ(ReadBytes(path), mainBefore);
+    EXPECT_EQ(ReadBytes(path.string() + "-wal"), walBefore);
+    EXPECT_TRUE(FilesStartingWith(dir.path, "save.db.").empty());
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+  }
+  EXPECT_EQ(Open()->GetInt("cash", 0), 777);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 // Touch scripts: the text format, its error lines, and playing events on the game clock.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,43 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"0 3 moved 1 2 1", "taps.txt:1: finger 3 is not down (a finger's first event is 'began')"},
         BadLine{"0 3 began 1 2 1\n0 3 ended 1 2 1\n\n0 3 ended 1 2 1",
                 "taps.txt:4: finger 3 is not down (a finger's first event is 'began')"}));
+
+// Files that are no script: refused with the reason, without reading more than the cap.
+TEST(TouchScriptTest, ADirectoryOrAFileOverTheSizeCapIsRefused) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "popwave_touch_script_test";
+  std::filesystem::create_directories(dir);
+  const std::string big = (dir / "big.txt").string();
+  {
+    // A valid script, one line too long for the cap.
+    std::ofstream out(big, std::ios::binary);
+    const std::string line = "0 0 began 1 2 1\n0 0 ended 1 2 1\n";
+    for (size_t written = 0; written <= TouchScript::kMaxScriptBytes; written += line.size()) out << line;
+  }
+  const std::string atCap = (dir / "at_cap.txt").string();
+  std::ofstream(atCap, std::ios::binary) << std::string(TouchScript::kMaxScriptBytes, ' ');
+  struct Case {
+    std::string path;
+    std::string error;  // empty: loads
+  };
+  const std::string tooLarge = ": the touch script is larger than the limit of 4 MiB";
+  const std::vector<Case> cases = {
+      {dir.string(), dir.string() + ": cannot read the touch script: it is a directory"},
+      {big, big + tooLarge},
+      {"/dev/zero", "/dev/zero" + tooLarge},
+      {atCap, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string error;
+    try {
+      TouchScript::Load(c.path);
+    } catch (const TouchScriptError& e) {
+      error = e.what();
+    }
+    EXPECT_EQ(error, c.error);
+  }
+  std::filesystem::remove_all(dir);
+}
 
 TEST(TouchScriptTest, MissingFileIsNamed) {
   try {

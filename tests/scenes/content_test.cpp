@@ -364,6 +364,75 @@ INSTANTIATE_TEST_SUITE_P(
                    "sounds.json: /a/2/d/c: expected each key once in its object, found this one twice"}),
     [](const ::testing::TestParamInfo<BrokenText>& row) { return row.param.label; });
 
+std::string Repeated(const std::string& piece, size_t times) {
+  std::string text;
+  for (size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+// Nesting past the limit stops the parse at the first level too deep, whatever follows:
+// a file nested 80,000 arrays deep once overflowed the stack while its error was written.
+TEST(ContentNesting, DeeperThanSixtyFourLevelsIsOneLineNamingWhere) {
+  const std::string tooDeep = ": expected at most 64 levels of nested arrays and objects, found deeper ones";
+  struct Case {
+    std::string label;
+    std::string text;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"80,000 arrays", Repeated("[", 80000) + Repeated("]", 80000), "sounds.json: " + Repeated("/0", 64) + tooDeep},
+      {"80,000 arrays, never closed", Repeated("[", 80000), "sounds.json: " + Repeated("/0", 64) + tooDeep},
+      {"65 objects", Repeated("{\"a\":", 65) + "1" + Repeated("}", 65), "sounds.json: " + Repeated("/a", 64) + tooDeep},
+      {"after siblings", "[1, 2, " + Repeated("[", 64) + Repeated("]", 64) + "]", "sounds.json: /2" + Repeated("/0", 63) + tooDeep},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(ErrorOf([&] { ParseContentText(c.text, "sounds.json"); }), c.expected);
+  }
+  // 64 levels are fine.
+  EXPECT_EQ(ErrorOf([&] { ParseContentText(Repeated("[", 64) + Repeated("]", 64), "sounds.json"); }), "(no error)");
+}
+
+// A bad value is quoted by its start only, however large it is.
+TEST(ContentExcerpts, ABadValueIsQuotedByAShortStart) {
+  const ContentSource source{"sounds.json", kContentDir};
+  nlohmann::json longArray = nlohmann::json::array();
+  for (int i = 0; i < 200000; ++i) longArray.push_back(i);
+  nlohmann::json deepArray = 1;
+  for (int i = 0; i < 60; ++i) deepArray = nlohmann::json::array({deepArray});
+  struct Case {
+    std::string label;
+    nlohmann::json value;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"long array", longArray, "sounds.json: /v: expected a string, found the array [0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,..."},
+      {"deep array", deepArray, "sounds.json: /v: expected a string, found the array [[[[[[[[[...]]]]]]]]]"},
+      {"long string", std::string(1 << 20, 'x'),
+       "sounds.json: /v: expected an integer from 0 to 9, found the string \"" + std::string(44, 'x') + "..."},
+      {"array of long strings", nlohmann::json::array({std::string(5000, 'y'), "z"}),
+       "sounds.json: /v: expected a string, found the array [\"" + std::string(43, 'y') + "..."},
+      {"short array", nlohmann::json::array({1, "two", nullptr}), "sounds.json: /v: expected a string, found the array [1,\"two\",null]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const JsonValue value(&c.value, &source, "/v");
+    EXPECT_EQ(ErrorOf([&] {
+                if (c.value.is_string()) value.Int(0, 9);
+                else value.String();
+              }),
+              c.expected);
+  }
+}
+
+// The parser's own message quotes what it read; a long token is cut there too.
+TEST(ContentExcerpts, AParseErrorQuotesAShortPartOfTheText) {
+  const std::string text = "{\"sounds\": \"" + std::string(100000, 'q') + "\n\"}";
+  const std::string error = ErrorOf([&] { ParseContentText(text, "sounds.json"); });
+  EXPECT_EQ(error.rfind("sounds.json: line 2, column 1: expected valid JSON (syntax error while parsing value - invalid string", 0), 0u) << error;
+  EXPECT_LT(error.size(), 300u) << error;
+}
+
 TEST(ContentFiles, AMissingFileIsNamedWithItsPath) {
   const std::filesystem::path empty = std::filesystem::temp_directory_path() / "popwave_content_test_empty";
   std::filesystem::create_directories(empty);

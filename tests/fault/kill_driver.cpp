@@ -1,0 +1,187 @@
+// The store under SIGKILL: a writer process (store_writer.cpp) writes through the real
+// store and is killed at random moments, while it opens the file, writes, or checkpoints.
+// After each kill, the store opens the file again: it must find nothing to mend, every
+// value the writer saw acknowledged must be there (or a later one), and SQLite's full
+// integrity check must pass.
+//
+// usage: popwave_kill_test WRITER [--kills=N] [gtest flags]; POPWAVE_KILLS=N also sets the
+// number of kills (default 50).
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/log.h"
+#include "platform/storage/sqlite_saved_values.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string writerPath;
+int kills = 50;
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct Round {
+  std::map<std::string, long long> acknowledged;  // the last value acknowledged per key
+  long long highest = 0;
+  int lines = 0;
+  std::string stderrText;
+};
+
+// Starts the writer, lets it run for runFor, kills it, and collects its acknowledgements.
+Round RunAndKill(const std::string& save, long long firstValue, bool smallLog, std::chrono::microseconds runFor,
+                 const fs::path& errFile) {
+  int pipeEnds[2];
+  EXPECT_EQ(pipe(pipeEnds), 0);
+  std::vector<std::string> args = {writerPath, save, std::to_string(firstValue)};
+  if (smallLog) args.push_back("--small-log");
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, writerPath.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeEnds[1]);
+  Round round;
+  if (spawned != 0) {
+    ADD_FAILURE() << "cannot start " << writerPath;
+    close(pipeEnds[0]);
+    return round;
+  }
+  std::string received;
+  char buffer[65536];
+  auto drain = [&](int timeoutMs) {
+    pollfd ready{pipeEnds[0], POLLIN, 0};
+    if (poll(&ready, 1, timeoutMs) <= 0) return false;
+    ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
+    if (got <= 0) return false;
+    received.append(buffer, static_cast<size_t>(got));
+    return true;
+  };
+  const auto killAt = std::chrono::steady_clock::now() + runFor;
+  while (std::chrono::steady_clock::now() < killAt) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(killAt - std::chrono::steady_clock::now());
+    drain(static_cast<int>(std::max<long long>(0, left.count())));
+  }
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer ended by itself: " << status;
+  while (drain(0)) {
+  }
+  close(pipeEnds[0]);
+  // Every complete line was printed after its write returned acknowledged; a cut last line
+  // was not all printed and is not counted.
+  std::istringstream lines(received.substr(0, received.rfind('\n') + 1));
+  std::string key;
+  long long value = 0;
+  while (lines >> key >> value) {
+    round.acknowledged[key] = value;
+    ++round.lines;
+    round.highest = std::max(round.highest, value);
+  }
+  round.stderrText = ReadBytes(errFile);
+  return round;
+}
+
+TEST(StoreUnderKills, EveryAcknowledgedValueSurvivesAndTheFileStaysWhole) {
+  ASSERT_FALSE(writerPath.empty()) << "run as: popwave_kill_test WRITER";
+  std::string pattern = (fs::temp_directory_path() / "popwave-kill-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path dir = pattern;
+  const std::string save = (dir / "save.db").string();
+  std::mt19937 random(20261223);
+  std::map<std::string, long long> mustHold;  // per key, at least this value
+  long long nextValue = 1;
+  int acknowledgedInAll = 0;
+  int killsWhileOpening = 0;
+  for (int k = 0; k < kills; ++k) {
+    SCOPED_TRACE("kill " + std::to_string(k + 1));
+    // Mostly tens of milliseconds of writing; every fifth kill comes within 3 ms of the
+    // start, while the store is still opening (checking, recovering the log it was killed in).
+    const bool early = k % 5 == 4;
+    const auto runFor = std::chrono::microseconds(early ? std::uniform_int_distribution<int>(0, 3000)(random)
+                                                        : std::uniform_int_distribution<int>(10000, 60000)(random));
+    Round round = RunAndKill(save, nextValue, k % 2 == 1, runFor, dir / "writer-stderr.txt");
+    EXPECT_EQ(round.stderrText, "") << "the writer's store logged";
+    if (round.acknowledged.empty()) ++killsWhileOpening;
+    for (const auto& [key, value] : round.acknowledged) mustHold[key] = value;
+    acknowledgedInAll += round.lines;
+    nextValue = std::max(nextValue, round.highest) + 1000000;
+
+    // The next start: nothing to mend, nothing moved aside, every acknowledged value there.
+    std::vector<std::string> logged;
+    auto previous = Log::SetSink([&](LogLevel, std::string_view text) { logged.emplace_back(text); });
+    {
+      auto store = SqliteSavedValues::Open(save);
+      for (const auto& [key, value] : mustHold) {
+        const int32_t stored = store->GetInt(key, -1);
+        EXPECT_GE(stored, value) << key << " lost its acknowledged value";
+      }
+    }
+    Log::SetSink(std::move(previous));
+    EXPECT_TRUE(logged.empty()) << logged.front();
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      EXPECT_EQ(entry.path().filename().string().find(".corrupt-"), std::string::npos) << entry.path();
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(save.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* check = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
+    sqlite3_finalize(check);
+    sqlite3_close(db);
+    if (::testing::Test::HasFailure()) break;
+  }
+  std::printf("%d kills (%d while opening), %d acknowledged writes checked, %zu keys\n", kills, killsWhileOpening,
+              acknowledgedInAll, mustHold.size());
+  EXPECT_FALSE(mustHold.empty());
+  fs::remove_all(dir);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (const char* fromEnv = std::getenv("POPWAVE_KILLS")) kills = std::max(1, std::atoi(fromEnv));
+  ::testing::InitGoogleTest(&argc, argv);
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg.rfind("--kills=", 0) == 0) {
+      kills = std::max(1, std::atoi(arg.c_str() + 8));
+    } else if (writerPath.empty()) {
+      writerPath = arg;
+    }
+  }
+  return RUN_ALL_TESTS();
+}
