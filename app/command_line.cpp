@@ -52,6 +52,12 @@ void ParseSeed(std::string_view flag, std::string_view value, CommandLine& line)
   line.seed = *seed;
 }
 
+void ParseScene(std::string_view flag, std::string_view value, CommandLine& line) {
+  std::optional<int> scene = ParseWhole<int>(value);
+  if (!scene || *scene < 0) Bad(flag, value, "a scene index of 0 or more");
+  line.scene = *scene;
+}
+
 void ParsePath(std::string_view flag, std::string_view value, std::string& target) {
   if (value.empty()) Bad(flag, value, "a path");
   target = std::string(value);
@@ -76,6 +82,8 @@ const std::map<std::string_view, ValueParser>& ValueFlags() {
       {"--content", [](auto f, auto v, CommandLine& l) { ParsePath(f, v, l.contentDir); }},
       {"--script", [](auto f, auto v, CommandLine& l) { ParsePath(f, v, l.scriptPath); }},
       {"--screenshot", [](auto f, auto v, CommandLine& l) { ParsePath(f, v, l.screenshotPath); }},
+      {"--trace", [](auto f, auto v, CommandLine& l) { ParsePath(f, v, l.tracePath); }},
+      {"--scene", ParseScene},
   };
   return flags;
 }
@@ -149,6 +157,8 @@ std::string CommandLine::Usage() {
          "  --demo ui          open the UI gallery: every widget of the UI toolkit\n"
          "  --demo themes      open the theme gallery: every theme's enemies, resting and held\n"
          "  --theme N          play dressed in theme N (its id in the shop) without buying or saving it\n"
+         "  --scene N          open scene N first (0 the menu, 1 the play scene)\n"
+         "  --trace FILE       write what the game does to FILE, one JSON object a line\n"
          "\n"
          "headless runs (tests, CI, screenshots):\n"
          "  --headless         no window: offscreen software rendering, no sound\n"

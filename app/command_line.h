@@ -30,6 +30,8 @@ struct CommandLine {
   std::optional<uint32_t> seed;
   std::string scriptPath;
   std::string screenshotPath;
+  std::string tracePath;    // empty: no trace
+  std::optional<int> scene; // the scene to open first; none: the game's first scene
   bool headless = false;    // also implied by frames
 
   bool Headless() const { return headless || frames > 0; }

@@ -56,7 +56,9 @@ int FrameLoop::Run() {
 void FrameLoop::DeliverInput() {
   InputState& state = InputBackend::State();
   if (options_.script) {
-    options_.script->FeedUntil(Time::GameTime(), touches_);
+    // Real (unscaled) time: a paused game stops game time, and a script must still be able
+    // to press the control that resumes it.
+    options_.script->FeedUntil(Time::UnscaledTime(), touches_);
     state.pressureSupported = true;  // a script gives real pressure readings
   }
   state.touches = touches_.NextFrame();

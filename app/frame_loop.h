@@ -19,7 +19,7 @@ struct FrameLoopOptions {
   float fixedDeltaSeconds = 0;    // frame time; 0: the real clock
   bool paced = true;              // wait for the target frame rate (off: as fast as it goes)
   std::string screenshotPath;     // the last frame goes here as a PNG; empty: none
-  TouchScript* script = nullptr;  // touches to play on the game clock; may be null
+  TouchScript* script = nullptr;  // touches to play on the unscaled clock; may be null
   // Draw and present every frame (a window). Off: only the screenshot frame is drawn.
   bool drawEveryFrame = true;
 };

@@ -23,7 +23,10 @@
 #include "platform/render/draw_list_builder.h"
 #include "platform/random.h"
 #include "platform/saved_values.h"
+#include "platform/scene.h"
 #include "platform/screen.h"
+#include "platform/object.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_input.h"
 #include "platform/ui/ui_layout.h"
 #include "platform/sdl/sdl_asset_decoder.h"
@@ -37,6 +40,7 @@
 #include "scenes/theme_gallery.h"
 #include "themes/themes.h"
 #include "themes/register_effects.h"
+#include "util/trace.h"
 
 namespace {
 constexpr int kExitFailed = 1;
@@ -54,6 +58,17 @@ class SaveFileScope {
   SaveFileScope& operator=(const SaveFileScope&) = delete;
 };
 
+// Keeps the trace file open for the run and closes it at the end, flushing its last lines.
+class TraceScope {
+ public:
+  explicit TraceScope(const std::string& path) {
+    if (!path.empty()) Trace::Open(path);
+  }
+  ~TraceScope() { Trace::Close(); }
+  TraceScope(const TraceScope&) = delete;
+  TraceScope& operator=(const TraceScope&) = delete;
+};
+
 // Keeps a sound output installed for the run and closes it before the device goes.
 class SoundScope {
  public:
@@ -62,6 +77,18 @@ class SoundScope {
   SoundScope(const SoundScope&) = delete;
   SoundScope& operator=(const SoundScope&) = delete;
 };
+
+// The centre on screen of the shown, laid-out control of that name in the current scene:
+// where a touch-script line that names a control presses.
+std::optional<Vec2> ControlCentre(Engine& engine, const std::string& name) {
+  if (!engine.HasScene()) return std::nullopt;
+  for (RectTransform* rect : engine.scene().FindAll<RectTransform>(false)) {
+    if (rect->object().name != name || !rect->laidOut()) continue;
+    const Rect r = rect->ScreenRect();
+    return Vec2{r.x + r.width / 2, r.y + r.height / 2};
+  }
+  return std::nullopt;
+}
 
 void ApplySeed(const CommandLine& line) {
   if (!line.seed) return;
@@ -97,11 +124,17 @@ int Run(const CommandLine& line) {
   SaveFileScope saveFile(line.savePath);
   SdlDevice device;
   Engine engine;
-  engine.SetSceneLoadedHook([](Scene&) { SavedValues::Current().Checkpoint(); });
+  TraceScope trace(line.tracePath);
+  engine.SetSceneLoadedHook([](Scene& scene) {
+    SavedValues::Current().Checkpoint();
+    if (Trace::On()) Trace::Event("scene").Int("index", scene.buildIndex());
+  });
   engine.SetUiInputHook(UiInput::Hook());
   DrawListBuilder::AddPass(UiDrawPass());
   Screen::SetSize(line.widthPx, line.heightPx);  // until the device reports its real output
   RegisterScenes(engine, content);
+  const int gameScenes = engine.SceneCount();  // the menu and the play scene, before any gallery
+  if (script) script->SetControlResolver([&engine](const std::string& name) { return ControlCentre(engine, name); });
   int firstScene = kPlaySceneIndex;  // the menu (scene 0) is still an empty field
   if (demo) {
     firstScene = engine.SceneCount();  // after the game's own scenes
@@ -114,6 +147,12 @@ int Run(const CommandLine& line) {
   if (line.themeGallery) {
     firstScene = engine.SceneCount();
     engine.AddScene(firstScene, "Theme gallery", [content](Scene& scene) { BuildThemeGallery(scene, *content); });
+  }
+  if (line.scene) {
+    if (*line.scene >= gameScenes)
+      throw std::runtime_error("--scene: there is no scene " + std::to_string(*line.scene) + " (scenes 0 to " +
+                               std::to_string(gameScenes - 1) + ")");
+    firstScene = *line.scene;
   }
   engine.LoadScene(firstScene);
 

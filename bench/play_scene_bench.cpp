@@ -17,17 +17,22 @@
 #include <vector>
 
 #include "gameplay/enemy.h"
+#include "gameplay/game.h"
 #include "gameplay/spawner.h"
 #include "bench/offscreen.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/random.h"
+#include "platform/render/draw_list_builder.h"
 #include "platform/rigidbody2d.h"
 #include "platform/screen.h"
+#include "platform/sdl/sdl_font_backend.h"
 #include "platform/sdl/sdl_renderer.h"
 #include "platform/sprite_renderer.h"
+#include "platform/ui/ui_layout.h"
 #include "scenes/content.h"
 #include "scenes/play_scene.h"
+#include "util/trace.h"
 
 namespace {
 
@@ -52,6 +57,11 @@ struct FilledPlayScene {
     engine.AddScene(0, "Play", [&content](Scene& scene) { BuildPlayScene(scene, content); });
     engine.LoadScene(0);
     spawner = engine.scene().FindFirst<Spawner>();
+    // The wave loop would end the first wave after 10 s; the field here keeps the HUD of a
+    // running wave and the spawner on until the cap.
+    engine.RunFrame(kFrameSeconds);
+    engine.scene().FindFirst<Game>()->SetEnabled(false);
+    spawner->SetEnabled(true);
     for (int frame = 0; frame < 6000 && spawner->enemyHolder->ChildCount() < spawner->maxEnemyEntities; ++frame)
       engine.RunFrame(kFrameSeconds);
     for (int frame = 0; frame < 60; ++frame) engine.RunFrame(kFrameSeconds);  // merges settle
@@ -88,7 +98,12 @@ void BM_PlayScene(benchmark::State& state) {
     SDL_RenderFlush(offscreen.renderer);
   });
   play.engine.RunFrame(kFrameSeconds);
+  const bool traced = state.range(0) != 0;
+  std::FILE* traceFile = traced ? std::tmpfile() : nullptr;
+  if (traceFile) Trace::OpenStream(traceFile);
   for (auto _ : state) play.engine.RunFrame(kFrameSeconds);
+  Trace::Close();
+  if (traceFile) std::fclose(traceFile);
   state.counters["enemies"] = play.spawner->enemyHolder->ChildCount();
   state.counters["cap"] = play.spawner->maxEnemyEntities;
 }
@@ -203,26 +218,32 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
       if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median)) continue;
-      auto& side = run.run_name.function_name == "BM_PlayScene" ? engine_ : bare_;
+      const bool play = run.run_name.function_name == "BM_PlayScene";
+      const bool traced = play && run.run_name.args == "1";
+      auto& side = play ? (traced ? traced_ : engine_) : bare_;
       if (median || side == 0) side = run.GetAdjustedRealTime();
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
     if (bare_ > 0) std::printf("play scene / bare SDL and Box2D = %.3f (goal <= 1.3)\n", engine_ / bare_);
+    if (engine_ > 0 && traced_ > 0) std::printf("play scene traced / untraced = %.3f (goal <= 1.05)\n", traced_ / engine_);
   }
 
  private:
-  double engine_ = 0, bare_ = 0;
+  double engine_ = 0, bare_ = 0, traced_ = 0;
 };
 
 }  // namespace
 
-BENCHMARK(BM_PlayScene)->Unit(benchmark::kMicrosecond);
+// Argument 1: with the run trace on.
+BENCHMARK(BM_PlayScene)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareSdlBox2d)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   Audio::UseOutput(nullptr);
+  InstallSdlFontBackend();
+  DrawListBuilder::AddPass(UiDrawPass());  // the HUD is drawn, as in the game
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -10,6 +10,8 @@
 #include "platform/physics2d.h"
 #include "platform/sprite_renderer.h"
 #include "platform/time.h"
+#include "play_ui/game_ui.h"
+#include "util/trace.h"
 
 void Controls::Start() {
   if (!Input::TouchPressureSupported()) touchSupported_ = false;
@@ -95,4 +97,23 @@ void Controls::GrowEnemy(Enemy& enemy, float touchPressure) {
   }
 }
 
-void Controls::KillEnemy(Enemy& enemy) { enemy.Die(true); }
+void Controls::KillEnemy(Enemy& enemy) {
+  PayForPop(enemy);
+  enemy.Die(true);
+}
+
+// Cash, wave points and the pop-up, while a wave loop runs (not in chill mode, where it
+// switches itself off). After a loss pops still pay, but the wave loop takes no points.
+void Controls::PayForPop(Enemy& enemy) {
+  int32_t reward = 0;
+  const bool paying = game && game->enabled();
+  if (paying) {
+    reward = 2 * static_cast<int32_t>(Game::UpgradeValue(Game::kPopCash) + static_cast<float>(enemy.difficulty) - 1);
+    if (!Game::chillMode) Game::SetCash(Game::cash() + reward);
+  }
+  if (Trace::On())
+    Trace::Event("pop").Int("id", enemy.id).Int("kind", enemy.kind).Int("reward", reward).Bool("boss", enemy.isBoss);
+  if (!paying) return;
+  game->AddScore(enemy.score);
+  if (game->gameUI) game->gameUI->VisualFeedback(reward, enemy.object().Position());
+}

@@ -10,6 +10,7 @@
 #include "platform/weak.h"
 
 class Enemy;
+class Game;
 struct Touch;
 
 class Controls : public Behaviour {
@@ -24,6 +25,7 @@ class Controls : public Behaviour {
   float maxEnemySize = 10;         // scale at full input
   float maxInputPressure = 6.666f; // pressure that counts as full input
   int enemyLayers = 0;             // layer mask on which fingers find enemies
+  Game* game = nullptr;            // the wave loop that pays for pops; none: pops pay nothing
 
   // Tests and a fresh process start: growth by pressure again.
   static void ResetTouchSupportForTests() { touchSupported_ = true; }
@@ -41,6 +43,7 @@ class Controls : public Behaviour {
   void SelectUnder(const Touch& touch);
   void GrowEnemy(Enemy& enemy, float touchPressure);
   void KillEnemy(Enemy& enemy);
+  void PayForPop(Enemy& enemy);
 
   static inline bool touchSupported_ = true;
   std::map<int, Weak<Enemy>> selectedEnemies_;

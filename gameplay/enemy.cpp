@@ -11,6 +11,7 @@
 #include "themes/theme.h"
 #include "util/functions.h"
 #include "util/sound.h"
+#include "util/trace.h"
 
 namespace {
 constexpr float kAppearSpeed = 5;            // the scale-in lasts 0.2 s
@@ -80,6 +81,7 @@ void Enemy::OnTouchEnded() {
 }
 
 void Enemy::Die(bool withParticles) {
+  if (!withParticles && !dead && Trace::On()) Trace::Event("remove").Int("id", id);
   beingHeld = false;
   if (Effect* e = effect()) e->OnDeath(withParticles);
   dead = true;

@@ -22,6 +22,9 @@ class Enemy : public Behaviour {
  public:
   Enemy() { SkipUpdates(); }
 
+  const int64_t id = ++lastId_;   // names it in the run trace
+  int kind = 0;                   // index in the spawner's enemy types; set by the spawner
+
   float thresholdSize = 5;        // scale above which a held enemy pops
   int32_t difficulty = 1;         // rank of the kind, from 1
   int32_t score = 1;              // wave points of a pop
@@ -66,4 +69,5 @@ class Enemy : public Behaviour {
 
   Rigidbody2D* rb_ = nullptr;
   Weak<Effect> effect_;
+  static inline int64_t lastId_ = 0;
 };

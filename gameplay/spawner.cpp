@@ -14,6 +14,7 @@
 #include "platform/screen.h"
 #include "platform/time.h"
 #include "themes/themes.h"
+#include "util/trace.h"
 
 namespace {
 constexpr float kPlacementMargin = 0.9f;   // enemies appear in the middle 90 % of the view
@@ -88,7 +89,10 @@ Enemy* Spawner::CreateEnemy(int kind, Vec3 position) {
   if (kind < 0 || kind >= static_cast<int>(enemyTypes.size()) || !enemyTypes[static_cast<size_t>(kind)].prefab) return nullptr;
   Object& copy = scene().Instantiate(*enemyTypes[static_cast<size_t>(kind)].prefab, enemyHolder);
   copy.SetPosition(position);
-  return copy.GetBehaviour<Enemy>();
+  Enemy* enemy = copy.GetBehaviour<Enemy>();
+  if (enemy) enemy->kind = kind;
+  if (enemy && Trace::On()) Trace::Event("spawn").Int("id", enemy->id).Int("kind", kind);
+  return enemy;
 }
 
 Routine Spawner::SpawnEnemy() {
@@ -128,6 +132,8 @@ Routine Spawner::SpawnEnemy() {
       const Vec3 a = newcomer->object().Position(), b = partner->object().Position();
       Enemy* merged = spawner.CreateEnemy(next, {(a.x + b.x) / 2, (a.y + b.y) / 2, 0});
       if (merged && spawner.themes) spawner.themes->AddTheme(*merged);
+      if (merged && Trace::On())
+        Trace::Event("merge").Int("a", newcomer->id).Int("b", partner->id).Int("id", merged->id).Int("kind", next);
       newcomer->Die(false);
       partner->Die(false);
       state->result = Weak<Enemy>(merged);

@@ -58,5 +58,7 @@ GameContent LoadGameContent(const std::string& contentDir) {
   checks.difficulties = enemies.difficulties;
   content.themes = std::make_shared<const ThemeList>(
       ParseThemes(ReadContentFile(contentDir, kThemesFile), kThemesFile, contentDir, checks));
+  content.tutorialMessages = ParseTutorialMessages(ReadContentFile(contentDir, "tutorial.json"), "tutorial.json");
+  content.hud = LoadHudSprites(contentDir);
   return content;
 }

@@ -14,6 +14,7 @@
 
 #include "gameplay/enemy_type.h"
 #include "platform/audio/audio_clip.h"
+#include "platform/sprite.h"
 #include "platform/template.h"
 #include "scenes/content_reader.h"
 #include "themes/theme.h"
@@ -25,6 +26,12 @@ struct GameContent {
   TemplateRef explosion;              // the enemies' own pop burst
   std::shared_ptr<const ThemeList> themes;
   SoundList sounds;                   // registry name and clip, in file order
+  std::vector<std::string> tutorialMessages;  // the in-play tutorial's, in the order shown
+  // The play scene's interface: the cash icon (sprite 0 of the labels), the pill and panel
+  // shapes, the pause icon and the scene cover's disc (sprites/coin.svg, sprites/hud/).
+  struct HudSprites {
+    SpriteRef coin, pill, panel, pause, disc;
+  } hud;
 };
 
 // The enemy kinds of enemies.json and the explosion every kind shows when popped.
@@ -51,4 +58,8 @@ GameContent LoadGameContent(const std::string& contentDir);
 EnemyContent ParseEnemies(const nlohmann::json& json, const std::string& fileName, const std::string& contentDir);
 ThemeList ParseThemes(const nlohmann::json& json, const std::string& fileName, const std::string& contentDir,
                       const ThemeChecks& checks = {});
+// The play scene's interface sprites under contentDir.
+GameContent::HudSprites LoadHudSprites(const std::string& contentDir);
+// The in-play tutorial's messages of tutorial.json: its "play" array of non-empty texts.
+std::vector<std::string> ParseTutorialMessages(const nlohmann::json& json, const std::string& fileName);
 SoundList ParseSounds(const nlohmann::json& json, const std::string& fileName, const std::string& contentDir);

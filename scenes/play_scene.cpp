@@ -11,6 +11,7 @@
 #include "platform/physics2d.h"
 #include "platform/scene.h"
 #include "scenes/content.h"
+#include "scenes/play_hud.h"
 #include "themes/effects/transparent.h"
 #include "themes/themes.h"
 #include "util/sound.h"
@@ -85,4 +86,11 @@ void BuildPlayScene(Scene& scene, const GameContent& content) {
 
   auto* controls = scene.CreateObject("Controls").AddBehaviour<Controls>();
   controls->enemyLayers = EnemyLayerMask(content);
+
+  // The wave loop, and the interface around the field that it drives.
+  Object& gameObject = scene.CreateObject("Game");
+  auto* game = gameObject.AddBehaviour<Game>();
+  game->spawner = spawner;
+  BuildPlayHud(scene, content, *game);
+  controls->game = game;
 }

@@ -60,6 +60,12 @@ class LineReader {
     lineNumber_ = lineNumber;
     std::vector<std::string_view> fields = SplitFields(line);
     if (fields.empty()) return std::nullopt;
+    const bool named = fields.size() == kFieldCount - 1 && fields.size() > 3 && fields[3].starts_with('@');
+    if (named) {
+      if (fields[3].size() == 1) Fail("'@' needs a control name after it");
+      // The position comes from the control when the line plays.
+      fields.insert(fields.begin() + 4, std::string_view("0"));
+    }
     if (fields.size() != kFieldCount)
       Fail("expected 6 fields (time finger_id phase x_px y_px pressure), found " + std::to_string(fields.size()));
     ScriptedTouch touch;
@@ -75,7 +81,10 @@ class LineReader {
     std::optional<TouchPhase> phase = ParsePhase(fields[2]);
     if (!phase) Fail("phase '" + std::string(fields[2]) + "' is not one of began, moved, ended, canceled");
     touch.phase = *phase;
-    touch.positionPx = {static_cast<float>(Number(fields[3], "x")), static_cast<float>(Number(fields[4], "y"))};
+    if (named)
+      touch.control = std::string(fields[3].substr(1));
+    else
+      touch.positionPx = {static_cast<float>(Number(fields[3], "x")), static_cast<float>(Number(fields[4], "y"))};
     touch.pressure = static_cast<float>(Number(fields[5], "pressure"));
     if (touch.pressure < 0) Fail("pressure " + std::string(fields[5]) + " is negative");
     CheckFinger(touch);
@@ -121,6 +130,7 @@ class LineReader {
 
 TouchScript TouchScript::Parse(std::string_view text, const std::string& fileName) {
   TouchScript script;
+  script.fileName_ = fileName;
   LineReader reader(fileName);
   int lineNumber = 0;
   while (!text.empty()) {
@@ -152,7 +162,13 @@ TouchScript TouchScript::Load(const std::string& path) {
 
 void TouchScript::FeedUntil(double gameTimeSeconds, TouchTracker& tracker) {
   for (; next_ < events_.size() && events_[next_].timeSeconds <= gameTimeSeconds; ++next_) {
-    const ScriptedTouch& e = events_[next_];
+    ScriptedTouch e = events_[next_];
+    if (!e.control.empty()) {
+      std::optional<Vec2> at = resolver_ ? resolver_(e.control) : std::nullopt;
+      if (!at)
+        throw TouchScriptError(fileName_ + ":" + std::to_string(e.line) + ": no control named '" + e.control + "' is shown");
+      e.positionPx = *at;
+    }
     switch (e.phase) {
       case TouchPhase::Began:
         tracker.FingerDown(e.fingerId, e.positionPx, e.pressure);

@@ -78,3 +78,58 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+namespace {
+
+// A window that is minimised for a few polls in the middle of the run.
+class MinimisedDevice final : public Device {
+ public:
+  void Open(const DeviceOptions&) override {}
+  void Close() override {}
+  bool PollInput(TouchTracker&, InputState&) override {
+    ++polls;
+    return true;
+  }
+  bool IsPaused() const override { return polls >= 3 && polls <= 6; }
+  void WaitForEvent(double) override {}
+  OutputSize OutputSizePx() const override { return {90, 160}; }
+  void Draw(Scene&) override {}
+  void SaveScreenshot(const std::string&) override {}
+  void Present() override {}
+  bool PresentPaces(int) const override { return false; }
+  std::unique_ptr<AudioOutput> CreateAudioOutput() override { return nullptr; }
+  double NowSeconds() const override { return now += 0.001; }
+  void SleepSeconds(double) override {}
+
+  int polls = 0;
+  mutable double now = 0;
+};
+
+// The window's own pause runs no frames and leaves the game's time scale as the game set
+// it: a pause control or a tutorial message open at the minimise is still in force after.
+TEST(FrameLoopPauseTest, MinimisingKeepsTheGamesTimeScale) {
+  for (float gameScale : {0.0f, 1.0f}) {
+    SCOPED_TRACE(gameScale);
+    Engine engine;
+    engine.AddScene(0, "Empty", [](Scene&) {});
+    engine.LoadScene(0);
+    Time::SetTimeScale(gameScale);
+    MinimisedDevice device;
+    FrameLoopOptions options;
+    options.frames = 6;
+    options.fixedDeltaSeconds = 0.02f;
+    options.paced = false;
+    options.drawEveryFrame = false;
+    const double gameTime = Time::GameTime(), realTime = Time::UnscaledTime();
+    FrameLoop loop(engine, device, options);
+    EXPECT_EQ(loop.Run(), 6);
+    EXPECT_EQ(device.polls, 10) << "four polls while minimised ran no frame";
+    EXPECT_EQ(Time::TimeScale(), gameScale);
+    EXPECT_NEAR(Time::GameTime() - gameTime, 6 * 0.02 * gameScale, 1e-6);
+    EXPECT_NEAR(Time::UnscaledTime() - realTime, 6 * 0.02, 1e-6);
+    EXPECT_FALSE(Audio::IsPaused()) << "sound back on with the window";
+  }
+  Time::SetTimeScale(1);
+}
+
+}  // namespace

@@ -279,15 +279,19 @@ TEST_P(EveryThemeInPlay, EnemiesAppearGetHeldReleasedAndPopped) {
       EXPECT_EQ(e->theme, expected);
     }
   }
+  // Weak: the spawner may merge any of them away while they are held.
+  Weak<Enemy> held(enemies[0]), other(enemies[1]), third(enemies[2]);
   for (int f = 0; f < 30; ++f) {
-    enemies[0]->object().SetLocalScale(enemies[0]->object().localScale() * 1.02f);
-    enemies[0]->BeingHeld();
-    enemies[1]->BeingHeld();
+    if (held) {
+      held->object().SetLocalScale(held->object().localScale() * 1.02f);
+      held->BeingHeld();
+    }
+    if (other) other->BeingHeld();
     frames(1);
   }
-  enemies[1]->OnTouchEnded();
-  enemies[0]->Die(true);
-  enemies[2]->Die(false);
+  if (other) other->OnTouchEnded();
+  if (held) held->Die(true);
+  if (third) third->Die(false);
   frames(180);
   for (Enemy* e : engine.scene().FindAll<Enemy>()) EXPECT_TRUE(e->theme);
   engine.LoadScene(0);  // a second run: the Mask flag and the layer switches start over

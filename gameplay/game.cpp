@@ -1,0 +1,158 @@
+#include "gameplay/game.h"
+
+#include <string>
+
+#include "gameplay/spawner.h"
+#include "platform/ui/label.h"
+#include "platform/math.h"
+#include "platform/object.h"
+#include "platform/physics2d.h"
+#include "platform/random.h"
+#include "platform/time.h"
+#include "platform/ui/slider.h"
+#include "play_ui/game_ui.h"
+#include "play_ui/scene_animation.h"
+#include "play_ui/tutorial.h"
+#include "util/functions.h"
+#include "util/trace.h"
+
+namespace {
+void SetText(Label* label, std::string text) {
+  if (label) label->text = std::move(text);
+}
+
+float MoveTowards(float current, float target, float maxDelta) {
+  if (target > current) return current + maxDelta >= target ? target : current + maxDelta;
+  return current - maxDelta <= target ? target : current - maxDelta;
+}
+}  // namespace
+
+void Game::SetCash(int32_t value) {
+  SavedProgress::SetCash(value);
+  if (Trace::On()) Trace::Event("cash").Int("value", value);
+}
+
+void Game::Awake() {
+  // A run that starts without the menu's values plays with the starting ones; set at
+  // creation, so the touch input and the spawner read them from their first frame.
+  if (upgradeValues.empty()) upgradeValues = StartingUpgradeValues();
+  Time::SetTargetFrameRate(60);
+  // An earlier game may have switched some of these off, and the switches outlive scenes.
+  for (int a = kFirstEnemyLayer; a <= kLastEnemyLayer; ++a)
+    for (int b = a; b <= kLastEnemyLayer; ++b) Physics2D::IgnoreLayerCollision(a, b, false);
+}
+
+void Game::Start() {
+  startCash_ = cash();
+  if (Tutorial::doTutorial && !chillMode && tutorial) tutorial->object().SetActive(true);
+  if (chillMode) {
+    if (gameUI && gameUI->waveTimerSlider) gameUI->waveTimerSlider->object().SetActive(false);
+    if (gameUI && gameUI->waveCompletionSlider) gameUI->waveCompletionSlider->object().SetActive(false);
+    SetEnabled(false);
+    return;
+  }
+  waveNumber_ = static_cast<int32_t>(UpgradeValue(kStartingWave)) - 1;
+  if (spawner) spawner->SetEnabled(false);
+  NextWave();
+  // The tutorial clears the flag only when it starts, after this: still set means this
+  // game shows the tutorial, whose first wave is longer.
+  if (Tutorial::doTutorial) waveDuration_ = kTutorialFirstWaveSeconds;
+}
+
+void Game::WaveLoop() {
+  if (lost_ || chillMode) return;
+  const float dt = Time::DeltaTime();
+  waveTimerValue_ = Clamp01(1 - waveTimer_ / waveDuration_);
+  const float target = Clamp01(static_cast<float>(score_) / static_cast<float>(enemiesPerWave));
+  // The bar is read back: it moves from where it stands.
+  if (gameUI && gameUI->waveCompletionSlider) waveCompletionValue_ = gameUI->waveCompletionSlider->value;
+  waveCompletionValue_ = MoveTowards(waveCompletionValue_, target, dt);
+  if (gameUI && gameUI->waveTimerSlider) gameUI->waveTimerSlider->value = waveTimerValue_;
+  if (gameUI && gameUI->waveCompletionSlider) gameUI->waveCompletionSlider->value = waveCompletionValue_;
+  if (waveIntermission_) {
+    waveTimer_ -= dt;
+    if (waveTimer_ <= 0) NextWave();
+  } else {
+    waveTimer_ += dt;
+    if (waveTimer_ >= waveDuration_ || score_ >= enemiesPerWave) EndWave();
+  }
+}
+
+void Game::NextWave() {
+  waveIntermission_ = false;
+  ++waveNumber_;
+  if (gameUI) SetText(gameUI->waveNumber, "WAVE " + std::to_string(waveNumber_));
+  enemiesPerWave = waveNumber_ / 2 + 10;
+  waveDurationAmount = 10;
+  waveDuration_ = 10;
+  const bool boss = waveNumber_ % kBossWaveEvery == 0;
+  int32_t bossNumber = 0, health = 0;
+  if (!boss) {
+    if (spawner) {
+      spawner->SetEnabled(true);
+      spawner->enemySpawnDelay =
+          waveDurationAmount / static_cast<float>(enemiesPerWave) * Lerp(0.5f, 0.87f, static_cast<float>(waveNumber_ / 25));
+    }
+  } else {
+    bossNumber = Random::Int(1, 5);
+    enemiesPerWave = bossNumber;
+    health = static_cast<int32_t>(waveDuration_ * 4 * 0.875f / static_cast<float>(bossNumber));
+    if (spawner) spawner->SpawnBossLevel(bossNumber, health);
+    if (gameUI && gameUI->bossWaveBanner) gameUI->bossWaveBanner->SetActive(true);
+    if (!Tutorial::TutorialWatched()) {
+      if (tutorial) tutorial->ShowMenu();
+      Tutorial::SetTutorialWatched(true);
+    }
+  }
+  score_ = 0;
+  if (gameUI) gameUI->FadeImage(gameUI->waveBanner, 1, 0, 2);
+  if (Trace::On())
+    Trace::Event("wave_start")
+        .Int("wave", waveNumber_)
+        .Int("quota", enemiesPerWave)
+        .Float("duration", waveDuration_)
+        .Bool("boss", boss)
+        .Int("bosses", bossNumber)
+        .Int("health", health)
+        .Float("spawn_delay", spawner && !boss ? spawner->enemySpawnDelay : 0.0f);
+}
+
+void Game::EndWave() {
+  waveIntermission_ = true;
+  waveDuration_ = waveIntermissionTime / (waveTimer_ / waveDuration_);
+  waveTimer_ = waveIntermissionTime;
+  if (spawner) spawner->SetEnabled(false);
+  if (gameUI && gameUI->bossWaveBanner) gameUI->bossWaveBanner->SetActive(false);
+  const bool cleared = score_ >= enemiesPerWave;
+  if (Trace::On()) Trace::Event("wave_end").Int("wave", waveNumber_).Int("score", score_).Bool("cleared", cleared);
+  if (!cleared) {
+    Lose();
+    return;
+  }
+  if (spawner) spawner->KillAllEnemies();
+  score_ = 0;
+  if (gameUI) gameUI->FadeImage(gameUI->waveBanner, 0, 1, 2);
+  SetCash(cash() + 2 * static_cast<int32_t>(UpgradeValue(kWaveCash)));
+}
+
+void Game::AddScore(int32_t amount) {
+  if (!waveIntermission_) score_ += amount;
+}
+
+void Game::Lose() {
+  lost_ = true;
+  if (spawner) spawner->SetEnabled(false);
+  if (chillMode) {
+    if (Trace::On()) Trace::Event("lose").Int("wave", waveNumber_).Int("best", bestWave());
+    if (gameUI && gameUI->sceneAnim) gameUI->sceneAnim->LoadScene(0);
+    return;
+  }
+  if (bestWave() < waveNumber_) SetBestWave(waveNumber_);
+  const int32_t best = bestWave();
+  if (Trace::On()) Trace::Event("lose").Int("wave", waveNumber_).Int("best", best);
+  if (!gameUI) return;
+  SetText(gameUI->wave, "WAVE: " + std::to_string(waveNumber_));
+  SetText(gameUI->bestWave, "BEST: " + std::to_string(best));
+  SetText(gameUI->cashEarned, "+$" + std::to_string(cash() - startCash_));
+  if (gameUI->gameover) Functions::ScaleObject(this, gameUI->gameover, Vec3::Zero(), Vec3::One(), 2, true, 0, nullptr);
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The play scene's interface, built over the play field: the HUD (cash, wave title, timer
+// and quota bars, wave and boss banners, pause button, cash pop-up), the pause panel, the
+// game-over panel, the tutorial panel and the scene cover. Controls are named objects, so
+// traces and touch scripts can name them:
+//
+//   PauseButton, ResumeButton, SoundToggle, PauseMenuButton, EndRunButton (chill mode
+//   only), PlayAgainButton, GameOverMenuButton, TutorialNext
+
+class Game;
+class GameUI;
+class Scene;
+class Tutorial;
+struct GameContent;
+
+struct PlayHud {
+  GameUI* ui = nullptr;
+  Tutorial* tutorial = nullptr;
+};
+
+// Builds the interface and wires it to game, whose gameUI and tutorial it sets.
+PlayHud BuildPlayHud(Scene& scene, const GameContent& content, Game& game);
