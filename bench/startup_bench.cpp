@@ -85,7 +85,9 @@ int BareFirstFrame(const std::string& screenshotPath) {
   SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
   if (!renderer) return 1;
   std::vector<SDL_Texture*> textures;
-  for (const auto& entry : fs::directory_iterator(fs::path(POPWAVE_CONTENT_DIR) / "sprites")) {
+  // Every sprite the content holds, the themes' and the interface's folders included.
+  for (const auto& entry : fs::recursive_directory_iterator(fs::path(POPWAVE_CONTENT_DIR) / "sprites")) {
+    if (!entry.is_regular_file()) continue;
     SDL_Surface* surface = IMG_Load(entry.path().c_str());
     if (!surface) return 1;
     textures.push_back(SDL_CreateTextureFromSurface(renderer, surface));
