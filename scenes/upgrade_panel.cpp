@@ -14,7 +14,7 @@ using namespace shop_panel;
 namespace {
 
 // A row is two cells side by side across the list's 984 units.
-constexpr float kRowHeight = 416;
+constexpr float kRowHeight = 384;
 constexpr float kCellWidth = 472;
 constexpr float kCellGap = 40;
 
@@ -32,16 +32,16 @@ void BuildCell(Object& row, const GameContent::HudSprites& hud, const std::share
     if (Trace::On()) Trace::Event("click").String("control", cellObject->name);
   });
 
-  RectTransform* gloss = At(cell->object(), "Gloss", {0.5f, 1}, {kCellWidth - 32, 184}, {0, -16});
+  RectTransform* gloss = At(cell->object(), "Gloss", {0.5f, 1}, {kCellWidth - 32, 96}, {0, -16});
   Card(gloss, hud, kCardGloss)->raycastTarget = false;
-  RectTransform* pricePill = At(cell->object(), "PricePill", {0.5f, 0}, {392, 104}, {0, 32});
+  RectTransform* pricePill = At(cell->object(), "PricePill", {0.5f, 0}, {392, 96}, {0, 32});
   Pill(pricePill, hud, kGold)->raycastTarget = false;
 
-  Label* title = Text(At(cell->object(), "Title", {0.5f, 1}, {kCellWidth - 64, 80}, {0, -40}), icons, "", kSmallSize,
+  Label* title = Text(At(cell->object(), "Title", {0.5f, 1}, {kCellWidth - 64, 96}, {0, -16}), icons, "", kSmallSize,
                       kSoftInk);
   title->wrap = true;
-  Text(At(cell->object(), "Cost", {0.5f, 0}, {392, 104}, {0, 32}), icons, "", kTextSize, kButtonInk);
-  Text(At(cell->object(), "Value", {0.5f, 0.5f}, {kCellWidth - 64, 128}, {0, 24}), icons, "", kTitleSize, kInk);
+  Text(At(cell->object(), "Cost", {0.5f, 0}, {392, 96}, {0, 32}), icons, "", kTextSize, kButtonInk);
+  Text(At(cell->object(), "Value", {0.5f, 0.5f}, {kCellWidth - 64, 112}, {0, 16}), icons, "", kTitleSize, kInk);
 }
 
 TemplateRef RowTemplate(const GameContent::HudSprites& hud, std::shared_ptr<const SpriteSet> icons) {
