@@ -59,6 +59,7 @@ GameContent LoadGameContent(const std::string& contentDir) {
   content.themes = std::make_shared<const ThemeList>(
       ParseThemes(ReadContentFile(contentDir, kThemesFile), kThemesFile, contentDir, checks));
   content.tutorialMessages = ParseTutorialMessages(ReadContentFile(contentDir, "tutorial.json"), "tutorial.json");
+  content.upgrades = ParseUpgrades(ReadContentFile(contentDir, "upgrades.json"), "upgrades.json");
   content.hud = LoadHudSprites(contentDir);
   return content;
 }

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "gameplay/enemy_type.h"
+#include "menu/upgrade_ui.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/sprite.h"
 #include "platform/template.h"
@@ -27,6 +28,7 @@ struct GameContent {
   std::shared_ptr<const ThemeList> themes;
   SoundList sounds;                   // registry name and clip, in file order
   std::vector<std::string> tutorialMessages;  // the in-play tutorial's, in the order shown
+  std::vector<UpgradeUI::UpgradeData> upgrades;  // upgrades.json; index = slot of Game::upgradeValues
   // The play scene's interface: the cash icon (sprite 0 of the labels), the pill and panel
   // shapes, the pause icon and the scene cover's disc (sprites/coin.svg, sprites/hud/).
   struct HudSprites {
@@ -62,4 +64,7 @@ ThemeList ParseThemes(const nlohmann::json& json, const std::string& fileName, c
 GameContent::HudSprites LoadHudSprites(const std::string& contentDir);
 // The in-play tutorial's messages of tutorial.json: its "play" array of non-empty texts.
 std::vector<std::string> ParseTutorialMessages(const nlohmann::json& json, const std::string& fileName);
+// upgrades.json: the upgrade table, {"upgrades": [<row>, ...]}, an even number of rows (at
+// least the six slots the play scene reads), each row's save key its own.
+std::vector<UpgradeUI::UpgradeData> ParseUpgrades(const nlohmann::json& json, const std::string& fileName);
 SoundList ParseSounds(const nlohmann::json& json, const std::string& fileName, const std::string& contentDir);
