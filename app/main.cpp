@@ -135,7 +135,8 @@ int Run(const CommandLine& line) {
   RegisterScenes(engine, content);
   const int gameScenes = engine.SceneCount();  // the menu and the play scene, before any gallery
   if (script) script->SetControlResolver([&engine](const std::string& name) { return ControlCentre(engine, name); });
-  int firstScene = kPlaySceneIndex;  // the menu (scene 0) is still an empty field
+  // A theme preview dresses the play scene, so it opens there; otherwise the menu comes first.
+  int firstScene = line.theme ? kPlaySceneIndex : kMenuSceneIndex;
   if (demo) {
     firstScene = engine.SceneCount();  // after the game's own scenes
     engine.AddScene(firstScene, "Demo", [demo](Scene& scene) { BuildDemoScene(scene, *demo); });

@@ -40,7 +40,7 @@ class WaveRunTest : public BinaryTest {
   RunResult RunGame(int frames, const fs::path& script, const std::string& screenshot, const std::string& trace) {
     std::vector<std::string> args = {"--frames", std::to_string(frames), "--fixed-dt", std::to_string(kFrameSeconds),
                                      "--seed", "4", "--size", std::to_string(kWidth) + "x" + std::to_string(kHeight),
-                                     "--script", script.string(), "--screenshot", screenshot};
+                                     "--scene", "1", "--script", script.string(), "--screenshot", screenshot};
     if (!trace.empty()) args.insert(args.end(), {"--trace", trace});
     return Run(args);
   }
