@@ -155,6 +155,7 @@ int Run(const CommandLine& line) {
                                std::to_string(gameScenes - 1) + ")");
     firstScene = *line.scene;
   }
+  if (firstScene == kPlaySceneIndex) UseSavedUpgradeValues(*content);  // as if the start control was pressed
   engine.LoadScene(firstScene);
 
   DeviceOptions options;

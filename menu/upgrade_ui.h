@@ -1,18 +1,89 @@
 #pragma once
-// UpgradeUI: the upgrade shop, and the saved level of each upgrade.
+// UpgradeUI: the upgrade shop. Cash buys levels of the upgrade table's rows; each row's
+// level is saved under its own key, and SetPowerupValues turns the saved levels into the
+// values the play scene reads from Game::upgradeValues (one slot per row, in table order).
+// Buying never touches upgradeValues: a control of the menu calls SetPowerupValues before
+// a run starts.
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/behaviour.h"
+#include "platform/template.h"
 #include "util/saved_progress.h"
+
+class Button;
+class Label;
+class Object;
 
 class UpgradeUI : public Behaviour {
  public:
-  // One row of the upgrade table; its level lives in the store under saveKeyName.
+  // How a row's value is written, and which neutral value the start menu gives its slot.
+  enum class UpgradeType { Multiplier = 0, Percentage = 1, Cash = 2, Value = 3 };
+
+  // One row of the upgrade table; its level lives in the store under saveKeyName. Every
+  // operation reads the saved level afresh.
   struct UpgradeData {
+    std::string title;
+    int32_t startPrice = 0;
+    float startingValue = 0;  // value at level 0, and its lower bound
+    float valueIncrement = 0;
+    float maxValue = 0;
+    int32_t upgradePrice = 10;  // added to the price per level bought
+    UpgradeType type = UpgradeType::Multiplier;
     std::string saveKeyName;
+
     int32_t upgradeLevel() const { return SavedProgress::ReadInt(saveKeyName, 0); }
     void SetUpgradeLevel(int32_t level) const { SavedProgress::WriteInt(saveKeyName, level); }
+
+    // startPrice + upgradePrice * level.
+    int32_t GetUpgradePrice() const;
+    // startingValue + valueIncrement * level, kept within [startingValue, maxValue].
+    float GetValue() const;
+    bool IsMaxed() const { return GetValue() >= maxValue; }
+    // "Maxed", or the price followed by the cash icon.
+    std::string GetUpgradePriceString() const;
+    // The value as the row's type writes it: "x1.5", "10%", "5<sprite=0>", "3".
+    std::string GetValueText() const;
   };
+
+  // The on-screen cell of one row: its button and the labels on its children 2, 3 and 4.
+  struct UpgradeElement {
+    Button* button = nullptr;
+    Label* title = nullptr;
+    Label* cost = nullptr;
+    Label* value = nullptr;
+
+    UpgradeElement() = default;
+    explicit UpgradeElement(Object& cell);
+    void UpdateValues(const UpgradeData& upgrade) const;
+  };
+
+  std::vector<UpgradeData> upgrades;  // index = slot of Game::upgradeValues
+  Label* cashText = nullptr;
+  TemplateRef rowCopy;                // one row holding two cells, its children 0 and 1
+  Object* scrollContent = nullptr;    // the rows are created under it
+
+  // Replaces Game::upgradeValues by one value per row, from the saved levels.
+  void SetPowerupValues() const;
+  // The array the start menu gives each load of the menu: 1 for Multiplier rows, 0 for the
+  // others.
+  static std::vector<float> NeutralValues(const std::vector<UpgradeData>& upgrades);
+  // The value written in the general format with at most seven significant digits.
+  static std::string FormatValue(float value);
+
+  // One cell per row, in table order, once the shop has started.
+  const std::vector<UpgradeElement>& elements() const { return elements_; }
+
+ protected:
+  void OnEnable() override;
+  void Start() override;
+
+ private:
+  // The click action of a cell.
+  void BuyUpgrade(const UpgradeElement& element, const UpgradeData& upgrade);
+  void ShowCash() const;
+
+  std::vector<UpgradeElement> elements_;
 };

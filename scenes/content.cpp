@@ -63,6 +63,7 @@ GameContent LoadGameContent(const std::string& contentDir) {
   content.menuPages = ParseMenuPages(tutorial, "tutorial.json");
   content.links = ParseLinks(ReadContentFile(contentDir, "links.json"), "links.json");
   content.menu = LoadMenuSprites(contentDir);
+  content.upgrades = ParseUpgrades(ReadContentFile(contentDir, "upgrades.json"), "upgrades.json");
   content.hud = LoadHudSprites(contentDir);
   return content;
 }

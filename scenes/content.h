@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "gameplay/enemy_type.h"
+#include "menu/upgrade_ui.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/sprite.h"
 #include "platform/template.h"
@@ -38,6 +39,7 @@ struct GameContent {
   std::vector<std::string> tutorialMessages;  // the in-play tutorial's, in the order shown
   std::vector<MenuPage> menuPages;            // the menu tutorial's, in the order shown
   std::vector<ExternalLink> links;            // the start menu's four links
+  std::vector<UpgradeUI::UpgradeData> upgrades;  // upgrades.json; index = slot of Game::upgradeValues
   // The play scene's interface: the cash icon (sprite 0 of the labels), the pill and panel
   // shapes, the pause icon and the scene cover's disc (sprites/coin.svg, sprites/hud/).
   struct HudSprites {
@@ -84,4 +86,7 @@ std::vector<MenuPage> ParseMenuPages(const nlohmann::json& json, const std::stri
 // that the application would open.
 std::vector<ExternalLink> ParseLinks(const nlohmann::json& json, const std::string& fileName);
 GameContent::MenuSprites LoadMenuSprites(const std::string& contentDir);
+// upgrades.json: the upgrade table, {"upgrades": [<row>, ...]}, an even number of rows (at
+// least the six slots the play scene reads), each row's save key its own.
+std::vector<UpgradeUI::UpgradeData> ParseUpgrades(const nlohmann::json& json, const std::string& fileName);
 SoundList ParseSounds(const nlohmann::json& json, const std::string& fileName, const std::string& contentDir);

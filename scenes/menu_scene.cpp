@@ -8,6 +8,8 @@
 #include "menu/menu_tutorial.h"
 #include "menu/slide_menu.h"
 #include "menu/start_ui.h"
+#include "menu/theme_ui.h"
+#include "menu/upgrade_ui.h"
 #include "menu/toggle_button.h"
 #include "platform/button.h"
 #include "platform/camera.h"
@@ -22,6 +24,10 @@
 #include "play_ui/scene_animation.h"
 #include "scenes/content.h"
 #include "scenes/scenes.h"
+#include "scenes/theme_panel.h"
+#include "scenes/upgrade_panel.h"
+#include "util/rotate.h"
+#include "util/safe_area.h"
 #include "util/sound.h"
 #include "util/trace.h"
 
@@ -33,6 +39,8 @@ constexpr float kTextSize = 56;
 constexpr float kSmallSize = 44;
 constexpr float kTinySize = 36;
 constexpr float kBarHeight = 248;  // the bottom bar with the three view buttons
+constexpr float kSettingsTop = 888;  // the settings box, from the bar up to here
+constexpr float kReferenceHeight = Canvas::kReferenceResolution.y;
 constexpr UiBorder kPillBorder{64, 64, 64, 64};
 constexpr UiBorder kPanelBorder{48, 48, 48, 48};
 
@@ -161,6 +169,7 @@ Object& AddDecoration(Scene& scene, const GameContent& content) {
   const Vec2 size = content.menu.pinwheel ? content.menu.pinwheel->SizeUnits() : Vec2{1, 1};
   const float scale = size.x > 0 ? 4.4f / size.x : 1;
   wheel.SetLocalScale({scale, scale, 1});
+  wheel.AddBehaviour<Rotate>()->speed = {0, 0, -12};  // a slow turn, one round in half a minute
   return wheel;
 }
 
@@ -204,24 +213,24 @@ HomeView BuildHome(MenuBuilder& b, StartUI& ui, const GameContent& content) {
   return home;
 }
 
-// A side panel over the home view and above the bottom bar; the slide menu moves it
-// sideways by its own width.
+// A side panel over the home view, under the bottom bar (which is drawn over it); the slide
+// menu moves it sideways by its own width. The shops keep their lists clear of the bar.
 RectTransform* SidePanel(MenuBuilder& b, const std::string& name) {
-  RectTransform* panel = b.Span(nullptr, name, {0, kBarHeight / Canvas::kReferenceResolution.y}, {1, 1});
+  RectTransform* panel = b.Span(nullptr, name, {0, 0}, {1, 1});
   b.Image(panel, kSheet);
   panel->object().SetActive(false);  // the slide menu shows it when it slides in
   return panel;
 }
 
-void BuildSettings(MenuBuilder& b, Object& parent, StartUI& ui, Object& confirm, const GameContent& content) {
-  RectTransform* box = b.Span(&parent, "Settings", {0, 0}, {1, 0.4f});
+void BuildSettings(MenuBuilder& b, Object& parent, StartUI& ui, Object& confirm, UpgradeUI& upgrades) {
+  RectTransform* box = b.Span(&parent, "Settings", {0, kBarHeight / kReferenceHeight}, {1, kSettingsTop / kReferenceHeight});
   RectTransform* inner = b.Rect(&box->object(), "Box");
   inner->Stretch(48, 32, 48, 16);
   b.PanelImage(inner, kPanel);
   Object* in = &inner->object();
-  b.Text(b.At(in, "Title", {0.5f, 1}, {800, 112}, {0, -80}), "SETTINGS", kTitleSize, kInk);
+  b.Text(b.At(in, "Title", {0.5f, 1}, {800, 112}, {0, -72}), "SETTINGS", kTitleSize, kInk);
   {
-    RectTransform* rt = b.At(in, "SoundToggle", {0.5f, 1}, {640, 112}, {0, -224});
+    RectTransform* rt = b.At(in, "SoundToggle", {0.5f, 1}, {640, 112}, {0, -200});
     b.Pill(rt, kSky);
     MenuBuilder::Traced(rt->object().AddBehaviour<Button>(), "SoundToggle");
     auto* toggle = rt->object().AddBehaviour<ToggleButton>();
@@ -234,15 +243,16 @@ void BuildSettings(MenuBuilder& b, Object& parent, StartUI& ui, Object& confirm,
     off->object().SetActive(false);
   }
   StartUI* start = &ui;
-  Button* replay = b.PillButton(in, "ReplayTutorialButton", {0.5f, 1}, {640, 112}, {0, -360}, "REPLAY TUTORIAL", kMint);
-  replay->onClick.AddListener([start] {
+  Button* replay = b.PillButton(in, "ReplayTutorialButton", {0.5f, 1}, {640, 112}, {0, -328}, "REPLAY TUTORIAL", kMint);
+  UpgradeUI* shop = &upgrades;
+  replay->onClick.AddListener([start, shop] {
     start->DoTutorial();
+    shop->SetPowerupValues();
     if (start->sceneAnim) start->sceneAnim->LoadScene(kPlaySceneIndex);
   });
-  Button* erase = b.PillButton(in, "EraseButton", {0.5f, 1}, {640, 112}, {0, -496}, "ERASE PROGRESS", kCoral);
+  Button* erase = b.PillButton(in, "EraseButton", {0.5f, 1}, {640, 112}, {0, -456}, "ERASE PROGRESS", kCoral);
   Object* c = &confirm;
   erase->onClick.AddListener([start, c] { start->ShowMenu(c); });
-  (void)content;
 }
 
 struct Bar {
@@ -256,10 +266,10 @@ Bar BuildBar(MenuBuilder& b) {
   RectTransform* strip = b.Span(nullptr, "NavBar", {0, 0}, {1, kBarHeight / Canvas::kReferenceResolution.y});
   b.Image(strip, kPanel);
   bar.object = &strip->object();
-  bar.left = b.PillButton(bar.object, "UpgradesButton", {1.0f / 6, 0.5f}, {296, 112}, {0, -8}, "UPGRADES", kGold,
+  bar.left = b.PillButton(bar.object, "UpgradesButton", {0.5f, 0.5f}, {296, 112}, {-360, -8}, "UPGRADES", kGold,
                           kTinySize);
   bar.home = b.PillButton(bar.object, "HomeButton", {0.5f, 0.5f}, {296, 112}, {0, -8}, "HOME", kInk, kTinySize);
-  bar.right = b.PillButton(bar.object, "ThemesButton", {5.0f / 6, 0.5f}, {296, 112}, {0, -8}, "THEMES", kViolet,
+  bar.right = b.PillButton(bar.object, "ThemesButton", {0.5f, 0.5f}, {296, 112}, {360, -8}, "THEMES", kViolet,
                            kTinySize);
   RectTransform* track = b.Span(bar.object, "IndicatorTrack", {0, 1}, {1, 1});
   track->sizeDelta = {0, 16};
@@ -311,15 +321,23 @@ void BuildMenuScene(Scene& scene, const GameContent& content) {
   Object& root = scene.CreateObject("Menu");
   root.SetActive(false);  // wired before the start menu wakes and makes its decisions
   root.AddBehaviour<Canvas>();
-  MenuBuilder b(scene, root, content);
+  // Everything the player reads or presses stays inside the safe area; the overlay and the
+  // cover fill the whole screen.
+  MenuBuilder screen(scene, root, content);
+  RectTransform* safe = screen.Fill(nullptr, "SafeArea");
+  root.AddBehaviour<SafeArea>()->panels = {safe};
+  MenuBuilder b(scene, safe->object(), content);
   auto* ui = root.AddBehaviour<StartUI>();
   for (const ExternalLink& link : content.links) ui->links.push_back(link.url);
+  ui->neutralUpgradeValues = UpgradeUI::NeutralValues(content.upgrades);
 
   HomeView home = BuildHome(b, *ui, content);
   RectTransform* left = SidePanel(b, "LeftPanel");
   RectTransform* right = SidePanel(b, "RightPanel");
-  b.Span(&left->object(), "UpgradeShop", {0, 0}, {1, 1});
-  b.Span(&right->object(), "ThemeShop", {0, 0.4f}, {1, 1});
+  UpgradeUI& upgrades = BuildUpgradePanel(b.Span(&left->object(), "UpgradeShop", {0, 0}, {1, 1})->object(), content);
+  // The theme list keeps a bar's height free at its foot: that is where the settings begin.
+  BuildThemePanel(b.Span(&right->object(), "ThemeShop", {0, (kSettingsTop - kBarHeight) / kReferenceHeight}, {1, 1})->object(),
+                  content);
   Bar bar = BuildBar(b);
   auto* slide = bar.object->AddBehaviour<SlideMenu>();
   slide->left = left;
@@ -330,8 +348,8 @@ void BuildMenuScene(Scene& scene, const GameContent& content) {
   slide->homeBtn = bar.home;
 
   // The pop-ups over the overlay that keeps touches from everything under them.
-  RectTransform* overlay = b.Fill(nullptr, "NoTouchOverlay");
-  b.Image(overlay, kDim);
+  RectTransform* overlay = screen.Fill(nullptr, "NoTouchOverlay");
+  screen.Image(overlay, kDim);
   overlay->object().SetActive(false);
   ui->noTouchOverlay = &overlay->object();
   RectTransform* confirm = b.PopUp("ConfirmErase", {880, 760}, "ERASE ALL?",
@@ -341,7 +359,7 @@ void BuildMenuScene(Scene& scene, const GameContent& content) {
   eraseYes->onClick.AddListener([ui] { ui->EraseAllProgress(); });
   Button* eraseNo = b.PillButton(c, "EraseCancelButton", {0.5f, 0}, {600, 112}, {0, 64}, "KEEP", kMint);
   eraseNo->onClick.AddListener([ui, c] { ui->HideMenu(c); });
-  BuildSettings(b, right->object(), *ui, *c, content);
+  BuildSettings(b, right->object(), *ui, *c, upgrades);
 
   RectTransform* ad = b.PopUp("Ad", {880, 760}, "CHILL MODE",
                               "No timer and no quota: pop bubbles for as long as you like. Try a relaxed run!");
@@ -355,18 +373,23 @@ void BuildMenuScene(Scene& scene, const GameContent& content) {
   adClose->onClick.AddListener([ui, a] { ui->HideMenu(a); });
   ui->ad = a;
 
-  ui->menuTut = BuildMenuTutorial(b, content);
+  ui->menuTut = BuildMenuTutorial(screen, content);
   ui->menuTut->startUI = ui;
 
   // A new player sees only the start control until the first run has shown how to play.
   ui->disabledObjectsBeforeTutorial = {bar.object, home.chill};
 
   // The cover, last so it draws over everything.
-  RectTransform* cover = b.At(nullptr, "SceneCover", {0.5f, 0.5f}, {200, 200});
-  b.Image(cover, kCover, content.hud.disc)->raycastTarget = false;
+  RectTransform* cover = screen.At(nullptr, "SceneCover", {0.5f, 0.5f}, {200, 200});
+  screen.Image(cover, kCover, content.hud.disc)->raycastTarget = false;
   cover->object().SetLocalScale(Vec3::One() * 20);
   ui->sceneAnim = cover->object().AddBehaviour<SceneAnimation>();
-  home.start->onClick.AddListener([ui] { ui->sceneAnim->LoadScene(kPlaySceneIndex); });
+  // The start control hands the bought upgrades to the run, then leaves through the cover.
+  UpgradeUI* shop = &upgrades;
+  home.start->onClick.AddListener([ui, shop] {
+    shop->SetPowerupValues();
+    ui->sceneAnim->LoadScene(kPlaySceneIndex);
+  });
 
   root.SetActive(true);
 }

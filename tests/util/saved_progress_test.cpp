@@ -30,7 +30,7 @@ TEST_F(SavedProgressTest, EmptyStoreGivesTheDefaults) {
   ToggleButton toggle;
   toggle.boolSaveStore = "sound";
   EXPECT_TRUE(toggle.savedData());
-  EXPECT_EQ(UpgradeUI::UpgradeData{"growth"}.upgradeLevel(), 0);
+  EXPECT_EQ(UpgradeUI::UpgradeData{.saveKeyName = "growth"}.upgradeLevel(), 0);
   EXPECT_FALSE(SavedProgress::ThemeOwned(0));
   EXPECT_EQ(Functions::GetData("never-saved"), 0);
 }
@@ -61,7 +61,7 @@ TEST_F(SavedProgressTest, WritesGoToTheStoreAtOnceUnderTheirKeys) {
   tile.SetIsBought(true);
   Tutorial::SetTutorialWatched(true);
   MenuTutorial::SetMenuTutorialDone(true);
-  UpgradeUI::UpgradeData{"spawnRate"}.SetUpgradeLevel(3);
+  UpgradeUI::UpgradeData{.saveKeyName = "spawnRate"}.SetUpgradeLevel(3);
   ToggleButton toggle;
   toggle.boolSaveStore = "vibrate";
   toggle.SetSavedData(false);
