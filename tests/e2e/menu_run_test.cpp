@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "platform/storage/sqlite_saved_values.h"
@@ -105,6 +106,32 @@ TEST_F(MenuRunTest, AReturningPlayerReadsTheMenuTutorialBuysAnUpgradeAndPlaysWit
   for (const json& v : Named(ReadTrace(again), "upgradeValue"))
     if (v["slot"] == 0) growth = v["value"].get<float>();
   EXPECT_FLOAT_EQ(growth, 1.1f);
+}
+
+TEST_F(MenuRunTest, TheBotPlaysRunsFromTheMenuAndPrintsTheirTable) {
+  RunResult run = Run({"--bot", "--runs", "2", "--seed", "2", "--size", "270x480"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const auto lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), 2u + 2u + 2u + 3u) << run.out;  // two runs, the header, two rows, three figures
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(lines[static_cast<size_t>(i)]);
+    int number = 0, wave = 0, cash = 0;
+    float game = 0, wall = 0;
+    ASSERT_EQ(std::sscanf(lines[static_cast<size_t>(i)].c_str(), "run %d: wave %d, cash %d, game %f s, wall %f s", &number,
+                          &wave, &cash, &game, &wall),
+              5);
+    EXPECT_EQ(number, i + 1);
+    EXPECT_GE(wave, 2) << "a steady player clears the first wave";
+    EXPECT_GE(cash, 0);
+    EXPECT_GT(game, 10);
+  }
+  EXPECT_EQ(lines[2], "| run | wave | cash earned | game s | wall s |");
+  EXPECT_EQ(lines[6].rfind("| mean |", 0), 0u);
+  EXPECT_GE(Saved("bestWave", 0), 2) << "the runs played on the given save";
+
+  RunResult bad = Run({"--runs", "2"});
+  EXPECT_EQ(bad.exitCode, 2);
+  EXPECT_NE(bad.err.find("--runs needs --bot"), std::string::npos) << bad.err;
 }
 
 }  // namespace
