@@ -165,7 +165,7 @@ Object& AddDecoration(Scene& scene, const GameContent& content) {
   auto* renderer = wheel.AddBehaviour<SpriteRenderer>();
   renderer->sprite = content.menu.pinwheel;
   renderer->color = {1, 1, 1, 0.35f};
-  wheel.SetLocalPosition({0, 2.9f, 0});
+  wheel.SetLocalPosition({0, 3.1f, 0});
   const Vec2 size = content.menu.pinwheel ? content.menu.pinwheel->SizeUnits() : Vec2{1, 1};
   const float scale = size.x > 0 ? 4.4f / size.x : 1;
   wheel.SetLocalScale({scale, scale, 1});
@@ -183,12 +183,12 @@ HomeView BuildHome(MenuBuilder& b, StartUI& ui, const GameContent& content) {
   RectTransform* view = b.Fill(nullptr, "Home");
   Object* v = &view->object();
   // The title: the logo word over a violet shadow, the pinwheel turning behind it.
-  b.Text(b.At(v, "TitleShadow", {0.5f, 1}, {960, 240}, {8, -336}), "Popwave", kLogoSize, kViolet);
-  b.Text(b.At(v, "Title", {0.5f, 1}, {960, 240}, {0, -328}), "Popwave", kLogoSize, kInk);
-  b.Text(b.At(v, "Tagline", {0.5f, 1}, {960, 72}, {0, -560}), "hold, grow, pop", kSmallSize, kMint, FontWeight::Medium);
+  b.Text(b.At(v, "TitleShadow", {0.5f, 1}, {960, 240}, {8, -296}), "Popwave", kLogoSize, kViolet);
+  b.Text(b.At(v, "Title", {0.5f, 1}, {960, 240}, {0, -288}), "Popwave", kLogoSize, kInk);
+  b.Text(b.At(v, "Tagline", {0.5f, 1}, {960, 72}, {0, -528}), "hold, grow, pop", kSmallSize, kMint, FontWeight::Medium);
   ui.bestWaveText = b.Text(b.At(v, "BestWave", {0.5f, 0.5f}, {800, 88}, {0, 288}), "", kTextSize, kInk);
   RectTransform* cash = b.At(v, "CashPill", {0.5f, 0.5f}, {520, 120}, {0, 160});
-  b.Pill(cash, kTrack)->raycastTarget = false;
+  b.Pill(cash, kPanel)->raycastTarget = false;
   ui.cashText = b.Text(b.Fill(&cash->object(), "Cash"), "", kTextSize, kGold);
   home.start = b.PillButton(v, "StartButton", {0.5f, 0.5f}, {640, 176}, {0, -64}, "START", kMint, kTitleSize);
   Label* chillLabel = nullptr;
@@ -352,24 +352,24 @@ void BuildMenuScene(Scene& scene, const GameContent& content) {
   screen.Image(overlay, kDim);
   overlay->object().SetActive(false);
   ui->noTouchOverlay = &overlay->object();
-  RectTransform* confirm = b.PopUp("ConfirmErase", {880, 760}, "ERASE ALL?",
+  RectTransform* confirm = screen.PopUp("ConfirmErase", {880, 760}, "ERASE ALL?",
                                    "Cash, upgrades, themes and both tutorials go back to the start. This cannot be undone.");
   Object* c = &confirm->object();
-  Button* eraseYes = b.PillButton(c, "EraseConfirmButton", {0.5f, 0}, {600, 112}, {0, 200}, "ERASE", kCoral);
+  Button* eraseYes = screen.PillButton(c, "EraseConfirmButton", {0.5f, 0}, {600, 112}, {0, 200}, "ERASE", kCoral);
   eraseYes->onClick.AddListener([ui] { ui->EraseAllProgress(); });
-  Button* eraseNo = b.PillButton(c, "EraseCancelButton", {0.5f, 0}, {600, 112}, {0, 64}, "KEEP", kMint);
+  Button* eraseNo = screen.PillButton(c, "EraseCancelButton", {0.5f, 0}, {600, 112}, {0, 64}, "KEEP", kMint);
   eraseNo->onClick.AddListener([ui, c] { ui->HideMenu(c); });
   BuildSettings(b, right->object(), *ui, *c, upgrades);
 
-  RectTransform* ad = b.PopUp("Ad", {880, 760}, "CHILL MODE",
+  RectTransform* ad = screen.PopUp("Ad", {880, 760}, "CHILL MODE",
                               "No timer and no quota: pop bubbles for as long as you like. Try a relaxed run!");
   Object* a = &ad->object();
-  Button* adTry = b.PillButton(a, "AdTryButton", {0.5f, 0}, {600, 112}, {0, 200}, "TRY IT", kMint);
+  Button* adTry = screen.PillButton(a, "AdTryButton", {0.5f, 0}, {600, 112}, {0, 200}, "TRY IT", kMint);
   adTry->onClick.AddListener([ui, a] {
     ui->SetChillMode(true);
     ui->HideMenu(a);
   });
-  Button* adClose = b.PillButton(a, "AdCloseButton", {0.5f, 0}, {600, 112}, {0, 64}, "LATER", kSky);
+  Button* adClose = screen.PillButton(a, "AdCloseButton", {0.5f, 0}, {600, 112}, {0, 64}, "LATER", kSky);
   adClose->onClick.AddListener([ui, a] { ui->HideMenu(a); });
   ui->ad = a;
 

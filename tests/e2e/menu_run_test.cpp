@@ -108,6 +108,21 @@ TEST_F(MenuRunTest, AReturningPlayerReadsTheMenuTutorialBuysAnUpgradeAndPlaysWit
   EXPECT_FLOAT_EQ(growth, 1.1f);
 }
 
+TEST_F(MenuRunTest, ErasingAllProgressAsksFirstAndShowsTheMenuAfresh) {
+  Save({{"tutwatch", 1}, {"menutut", 1}, {"cash", 1000}, {"upGrowth", 3}});
+  const fs::path trace = dir / "run.trace";
+  const std::string script = Tap(1.0f, "ThemesButton") + Tap(2.0f, "EraseButton") + Tap(2.6f, "EraseCancelButton") +
+                             Tap(3.4f, "EraseButton") + Tap(4.0f, "EraseConfirmButton");
+  RunResult run = RunMenu(5.5f, script, trace);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const auto events = ReadTrace(trace);
+  EXPECT_EQ(Named(events, "erase_progress").size(), 1u) << "the first pop-up was cancelled";
+  EXPECT_EQ(SceneIndexes(events), (std::vector<int>{0, 0})) << "the menu loads again with the defaults";
+  EXPECT_EQ(Saved("cash", -1), -1);
+  EXPECT_EQ(Saved("upGrowth", -1), -1);
+  EXPECT_EQ(Saved("tutwatch", -1), -1);
+}
+
 TEST_F(MenuRunTest, TheBotPlaysRunsFromTheMenuAndPrintsTheirTable) {
   RunResult run = Run({"--bot", "--runs", "2", "--seed", "2", "--size", "270x480"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
