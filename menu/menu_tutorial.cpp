@@ -2,6 +2,7 @@
 
 #include "platform/object.h"
 #include "platform/time.h"
+#include "util/functions.h"
 #include "util/trace.h"
 
 void MenuTutorial::Start() {
@@ -16,9 +17,12 @@ void MenuTutorial::Update() {
 
 void MenuTutorial::ShowMenu() {
   timer_ = 0;
-  if (current_ < static_cast<int>(menus.size()) && menus[static_cast<size_t>(current_)])
-    menus[static_cast<size_t>(current_)]->SetActive(true);
+  // The tutorial's object first: the page's tween runs on this behaviour. The page is shown
+  // at once and grows in from nothing over a quarter of a second.
   object().SetActive(true);
+  if (current_ < static_cast<int>(menus.size()) && menus[static_cast<size_t>(current_)])
+    Functions::ScaleObject(this, menus[static_cast<size_t>(current_)], Vec3::Zero(), Vec3::One(), kPageGrowSpeed, true,
+                           0, nullptr);
   if (Trace::On()) Trace::Event("menu_tutorial").Int("page", current_);
 }
 

@@ -14,6 +14,7 @@ class StartUI;
 class MenuTutorial : public Behaviour {
  public:
   static constexpr float kMinimumShownSeconds = 0.6f;
+  static constexpr float kPageGrowSpeed = 4;  // a page grows in over a quarter of a second
 
   static bool MenuTutorialDone() { return SavedProgress::MenuTutorialDone(); }
   static void SetMenuTutorialDone(bool done) { SavedProgress::SetMenuTutorialDone(done); }

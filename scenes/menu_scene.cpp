@@ -286,11 +286,12 @@ MenuTutorial* BuildMenuTutorial(MenuBuilder& b, const GameContent& content) {
   RectTransform* layer = b.Fill(nullptr, "MenuTutorial");
   b.Image(layer, {0, 0, 0, 0.45f});
   layer->object().SetActive(false);  // hidden as built; the start menu shows it
+  // Each page is a whole card that grows in when shown; the shared control sits over them.
   RectTransform* box = b.At(&layer->object(), "Box", {0.5f, 0.5f}, {880, 720});
-  b.PanelImage(box, kPanel);
   std::vector<Object*> pages;
   for (size_t i = 0; i < content.menuPages.size(); ++i) {
     RectTransform* page = b.Fill(&box->object(), "Page" + std::to_string(i));
+    b.PanelImage(page, kPanel);
     b.Text(b.At(&page->object(), "Title", {0.5f, 1}, {760, 120}, {0, -96}), content.menuPages[i].title, kTitleSize, kGold);
     RectTransform* text = b.Rect(&page->object(), "Text");
     text->Stretch(64, 216, 64, 176);

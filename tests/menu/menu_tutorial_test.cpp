@@ -41,6 +41,10 @@ TEST_F(MenuTutorialTest, TheFirstPageShowsAndTheFlagIsSavedAtOnce) {
   EXPECT_TRUE(PageShown(0));
   EXPECT_FALSE(PageShown(1));
   EXPECT_TRUE(MenuTutorial::MenuTutorialDone()) << "saved with the first page";
+  EXPECT_EQ(tutorial->menus[0]->localScale().x, 0) << "the page grows in";
+  Run(0.25f);
+  Run(0.05f);
+  EXPECT_EQ(tutorial->menus[0]->localScale().x, 1);
 }
 
 TEST_F(MenuTutorialTest, APageCannotBeLeftInItsFirstSixTenthsOfASecondOfGameTime) {
