@@ -51,9 +51,18 @@ void SlideMenu::Start() {
   if (rightBtn) rightBtn->onClick.AddListener([self] { if (self) self->SlideRightMenu(); });
 }
 
-bool SlideMenu::Queued(void (SlideMenu::*op)()) {
+void SlideMenu::RunOp(Op op) {
+  switch (op) {
+    case Op::Left: SlideLeftMenu(); break;
+    case Op::Right: SlideRightMenu(); break;
+    case Op::Home: HideMenus(); break;
+    case Op::None: break;
+  }
+}
+
+bool SlideMenu::Queued(Op op) {
   if (!animActive_) {
-    queue_ = nullptr;
+    queue_ = Op::None;
     animActive_ = true;
     return false;
   }
@@ -62,7 +71,7 @@ bool SlideMenu::Queued(void (SlideMenu::*op)()) {
 }
 
 void SlideMenu::SlideLeftMenu() {
-  if (Queued(&SlideMenu::SlideLeftMenu)) return;
+  if (Queued(Op::Left)) return;
   RectTransform* r = right;
   LerpMenu(right, Width(right), 0, [r] { Show(r, false); });
   Show(left, true);
@@ -72,7 +81,7 @@ void SlideMenu::SlideLeftMenu() {
 }
 
 void SlideMenu::SlideRightMenu() {
-  if (Queued(&SlideMenu::SlideRightMenu)) return;
+  if (Queued(Op::Right)) return;
   RectTransform* l = left;
   LerpMenu(left, -Width(left), 0, [l] { Show(l, false); });
   Show(right, true);
@@ -82,7 +91,7 @@ void SlideMenu::SlideRightMenu() {
 }
 
 void SlideMenu::HideMenus() {
-  if (Queued(&SlideMenu::HideMenus)) return;
+  if (Queued(Op::Home)) return;
   LerpMenu(left, -Width(left), 0, nullptr);
   RectTransform* l = left;
   RectTransform* r = right;
@@ -119,7 +128,7 @@ Routine SlideMenu::LerpMenuRoutine(RectTransform* panel, float targetX, int barP
   }
   SetX(panel, targetX);
   if (callback) callback();
-  if (queue_) (this->*queue_)();
+  RunOp(queue_);  // the waiting request, left in place: it clears itself when it runs
 }
 
 void SlideMenu::Update() {

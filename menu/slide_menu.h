@@ -49,11 +49,13 @@ class SlideMenu : public Behaviour {
   void DisableAnimActive() { animActive_ = false; }
   void LerpMenu(RectTransform* panel, float targetX, int moveBar, std::function<void()> callback);
   Routine LerpMenuRoutine(RectTransform* panel, float targetX, int barPos, std::function<void()> callback);
+  enum class Op { None, Left, Right, Home };
   // Stores op as the one waiting request when a slide runs; true when it was stored.
-  bool Queued(void (SlideMenu::*op)());
+  bool Queued(Op op);
+  void RunOp(Op op);
   static float Width(const RectTransform* panel);
 
-  void (SlideMenu::*queue_)() = nullptr;
+  Op queue_ = Op::None;
   bool animActive_ = false;
   int menu_ = 0;
   bool mouseDown_ = false;
