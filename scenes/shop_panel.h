@@ -34,12 +34,13 @@ constexpr Color kMint{0.27f, 0.81f, 0.62f, 1};
 constexpr Color kSky{0.29f, 0.65f, 0.94f, 1};
 
 // The header of a panel: the title and the cash pill below it.
-constexpr float kTitleTop = 96;
-constexpr float kCashTop = 232;
-// The list: 48 units from the sides, below the header, above the slide menu's buttons.
+constexpr float kTitleTop = 64;
+constexpr float kCashTop = 192;
+// The list: 48 units from the sides, below the header; its rows scroll under the header's
+// lower edge.
 constexpr float kListSide = 48;
-constexpr float kListTop = 360;
-constexpr float kListBottom = 256;
+constexpr float kListTop = 320;
+constexpr float kListBottom = 32;
 
 inline RectTransform* Element(Object& parent, const std::string& name) {
   return parent.scene().CreateObject(name, &parent).AddBehaviour<RectTransform>();

@@ -64,6 +64,17 @@ class ShopPixelsTest : public ShopFixture {
     EXPECT_NEAR(seen.b, expected.b, 0.06f);
   }
 
+  // A side panel as the menu lays it out: above a bottom bar of 248 units, and for the
+  // theme shop only the upper 60 % of it.
+  static Object& SidePanel(Object& canvasObject, float bottom) {
+    Object& panel = canvasObject.scene().CreateObject("Side", &canvasObject);
+    RectTransform* rt = panel.AddBehaviour<RectTransform>();
+    rt->anchorMin = {0, bottom};
+    rt->anchorMax = {1, 1};
+    rt->sizeDelta = {0, 0};
+    return panel;
+  }
+
   SDL_Surface* surface = nullptr;
   SDL_Renderer* sdl = nullptr;
   std::unique_ptr<SdlRenderer> renderer;
@@ -71,19 +82,19 @@ class ShopPixelsTest : public ShopFixture {
 
 TEST_F(ShopPixelsTest, TheThemeShopsTagsShowTheirStates) {
   ThemeUI* shop = nullptr;
-  Open([&](Object& canvasObject) { shop = &BuildThemePanel(canvasObject, content); });
+  Open([&](Object& canvasObject) { shop = &BuildThemePanel(SidePanel(canvasObject, 0.4f + 0.6f * 248 / 1920), content); });
   Frame();
   Render("theme_shop");
   const auto tag = [&](size_t id) { return shop->themeElements()[id].priceBackground->object().GetBehaviour<RectTransform>(); };
   ExpectNear(LeftEndOf(tag(1)), shop->selectedColor);
   ExpectNear(LeftEndOf(tag(0)), shop->boughtColor);
-  ExpectNear(LeftEndOf(tag(4)), shop->buyColor);
+  ExpectNear(LeftEndOf(tag(2)), shop->buyColor);
 }
 
 TEST_F(ShopPixelsTest, TheUpgradeShopsCellsShowTheirPricePills) {
   UpgradeUI* shop = nullptr;
   Game::SetCash(480);
-  Open([&](Object& canvasObject) { shop = &BuildUpgradePanel(canvasObject, content); });
+  Open([&](Object& canvasObject) { shop = &BuildUpgradePanel(SidePanel(canvasObject, 248.0f / 1920), content); });
   shop->elements()[4].button->Click();
   shop->elements()[0].button->Click();
   Frame();

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/memory_saved_values.h"
+#include "platform/saved_values.h"
 #include "scenes/content.h"
 #include "scenes/content_reader.h"
 
@@ -53,6 +56,21 @@ TEST(ContentUpgradesTest, TheRealTableHasTheSixSlotsInOrderAndAFairStart) {
   EXPECT_LE(cheapest, 160);
   EXPECT_EQ(rows[3].startingValue, 1) << "the first wave of a run without that upgrade stays wave 1";
   EXPECT_GT(rows[1].startingValue, 0);
+}
+
+TEST(ContentUpgradesTest, EveryRealRowIsMaxedAfterTenLevelsAndNotBefore) {
+  auto previous = SavedValues::Install(std::make_unique<MemorySavedValues>());
+  const auto rows = ParseUpgrades(ReadContentFile(kContentDir, "upgrades.json"), "upgrades.json");
+  for (const UpgradeUI::UpgradeData& row : rows) {
+    SCOPED_TRACE(row.title);
+    row.SetUpgradeLevel(9);
+    EXPECT_FALSE(row.IsMaxed());
+    EXPECT_NE(row.GetUpgradePriceString(), "Maxed");
+    row.SetUpgradeLevel(10);
+    EXPECT_TRUE(row.IsMaxed());
+    EXPECT_EQ(row.GetValue(), row.maxValue);
+  }
+  SavedValues::Install(std::move(previous));
 }
 
 TEST(ContentUpgradesTest, AWellFormedTableKeepsEveryField) {
