@@ -39,8 +39,9 @@ constexpr float kTextSize = 56;
 constexpr float kSmallSize = 44;
 constexpr float kTinySize = 36;
 constexpr float kBarHeight = 248;  // the bottom bar with the three view buttons
-constexpr float kSettingsTop = 888;  // the settings box, from the bar up to here
 constexpr float kReferenceHeight = Canvas::kReferenceResolution.y;
+// The settings box's share of the right panel's height: 640 units above the bar.
+constexpr float kSettingsShare = 640 / (kReferenceHeight - kBarHeight);
 constexpr UiBorder kPillBorder{64, 64, 64, 64};
 constexpr UiBorder kPanelBorder{48, 48, 48, 48};
 
@@ -213,17 +214,17 @@ HomeView BuildHome(MenuBuilder& b, StartUI& ui, const GameContent& content) {
   return home;
 }
 
-// A side panel over the home view, under the bottom bar (which is drawn over it); the slide
-// menu moves it sideways by its own width. The shops keep their lists clear of the bar.
+// A side panel over the home view, above the bottom bar; the slide menu moves it sideways
+// by its own width.
 RectTransform* SidePanel(MenuBuilder& b, const std::string& name) {
-  RectTransform* panel = b.Span(nullptr, name, {0, 0}, {1, 1});
+  RectTransform* panel = b.Span(nullptr, name, {0, kBarHeight / kReferenceHeight}, {1, 1});
   b.Image(panel, kSheet);
   panel->object().SetActive(false);  // the slide menu shows it when it slides in
   return panel;
 }
 
 void BuildSettings(MenuBuilder& b, Object& parent, StartUI& ui, Object& confirm, UpgradeUI& upgrades) {
-  RectTransform* box = b.Span(&parent, "Settings", {0, kBarHeight / kReferenceHeight}, {1, kSettingsTop / kReferenceHeight});
+  RectTransform* box = b.Span(&parent, "Settings", {0, 0}, {1, kSettingsShare});
   RectTransform* inner = b.Rect(&box->object(), "Box");
   inner->Stretch(48, 32, 48, 16);
   b.PanelImage(inner, kPanel);
@@ -336,9 +337,7 @@ void BuildMenuScene(Scene& scene, const GameContent& content) {
   RectTransform* left = SidePanel(b, "LeftPanel");
   RectTransform* right = SidePanel(b, "RightPanel");
   UpgradeUI& upgrades = BuildUpgradePanel(b.Span(&left->object(), "UpgradeShop", {0, 0}, {1, 1})->object(), content);
-  // The theme list keeps a bar's height free at its foot: that is where the settings begin.
-  BuildThemePanel(b.Span(&right->object(), "ThemeShop", {0, (kSettingsTop - kBarHeight) / kReferenceHeight}, {1, 1})->object(),
-                  content);
+  BuildThemePanel(b.Span(&right->object(), "ThemeShop", {0, kSettingsShare}, {1, 1})->object(), content);
   Bar bar = BuildBar(b);
   auto* slide = bar.object->AddBehaviour<SlideMenu>();
   slide->left = left;
