@@ -58,6 +58,12 @@ void ParseScene(std::string_view flag, std::string_view value, CommandLine& line
   line.scene = *scene;
 }
 
+void ParseRuns(std::string_view flag, std::string_view value, CommandLine& line) {
+  std::optional<int> runs = ParseWhole<int>(value);
+  if (!runs || *runs < 1 || *runs > 10000) Bad(flag, value, "a number of runs from 1 to 10000");
+  line.runs = *runs;
+}
+
 void ParsePath(std::string_view flag, std::string_view value, std::string& target) {
   if (value.empty()) Bad(flag, value, "a path");
   target = std::string(value);
@@ -84,6 +90,7 @@ const std::map<std::string_view, ValueParser>& ValueFlags() {
       {"--screenshot", [](auto f, auto v, CommandLine& l) { ParsePath(f, v, l.screenshotPath); }},
       {"--trace", [](auto f, auto v, CommandLine& l) { ParsePath(f, v, l.tracePath); }},
       {"--scene", ParseScene},
+      {"--runs", ParseRuns},
   };
   return flags;
 }
@@ -93,6 +100,7 @@ bool ParseSwitch(std::string_view flag, CommandLine& line) {
   if (flag == "--version") return line.version = true;
   if (flag == "--fullscreen") return line.fullscreen = true;
   if (flag == "--headless") return line.headless = true;
+  if (flag == "--bot") return line.bot = true;
   return false;
 }
 }  // namespace
@@ -141,6 +149,7 @@ CommandLine CommandLine::Parse(int argc, const char* const* argv) {
     }
     parser->second(flag, value, line);
   }
+  if (line.runs > 0 && !line.bot) throw CommandLineError("--runs needs --bot");
   return line;
 }
 
@@ -159,6 +168,10 @@ std::string CommandLine::Usage() {
          "  --theme N          play dressed in theme N (its id in the shop) without buying or saving it\n"
          "  --scene N          open scene N first (0 the menu, 1 the play scene)\n"
          "  --trace FILE       write what the game does to FILE, one JSON object a line\n"
+         "  --bot              a steady player plays: presses the menu's start, holds the nearest\n"
+         "                     enemies with one or two fingers, taps bosses, plays again\n"
+         "  --runs N           with --bot: play N runs headless from the save, print a line per\n"
+         "                     run and a summary table, then exit\n"
          "\n"
          "headless runs (tests, CI, screenshots):\n"
          "  --headless         no window: offscreen software rendering, no sound\n"

@@ -32,9 +32,11 @@ struct CommandLine {
   std::string screenshotPath;
   std::string tracePath;    // empty: no trace
   std::optional<int> scene; // the scene to open first; none: the game's first scene
-  bool headless = false;    // also implied by frames
+  bool headless = false;    // also implied by frames and runs
+  bool bot = false;         // the bot player plays
+  int runs = 0;             // with bot: this many runs headless, then exit; 0: play on
 
-  bool Headless() const { return headless || frames > 0; }
+  bool Headless() const { return headless || frames > 0 || runs > 0; }
 
   // Parses the arguments after the program name. Throws CommandLineError.
   static CommandLine Parse(int argc, const char* const* argv);

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/bot.h"
 #include "app/command_line.h"
 #include "app/content_preload.h"
 #include "app/frame_loop.h"
@@ -129,13 +130,24 @@ int Run(const CommandLine& line) {
     SavedValues::Current().Checkpoint();
     if (Trace::On()) Trace::Event("scene").Int("index", scene.buildIndex());
   });
-  engine.SetUiInputHook(UiInput::Hook());
+  std::optional<Bot> bot;
+  if (line.bot) bot.emplace(line.runs, line.seed.value_or(1));
+  if (bot) {
+    // The bot's touches join the frame's before the UI phase sees them.
+    engine.SetUiInputHook([&bot](Scene& scene) {
+      bot->Feed(scene);
+      UiInput::ProcessFrame(scene);
+    });
+  } else {
+    engine.SetUiInputHook(UiInput::Hook());
+  }
   DrawListBuilder::AddPass(UiDrawPass());
   Screen::SetSize(line.widthPx, line.heightPx);  // until the device reports its real output
   RegisterScenes(engine, content);
   const int gameScenes = engine.SceneCount();  // the menu and the play scene, before any gallery
   if (script) script->SetControlResolver([&engine](const std::string& name) { return ControlCentre(engine, name); });
-  int firstScene = kPlaySceneIndex;  // the menu (scene 0) is still an empty field
+  // A theme preview dresses the play scene, so it opens there; otherwise the menu comes first.
+  int firstScene = line.theme ? kPlaySceneIndex : kMenuSceneIndex;
   if (demo) {
     firstScene = engine.SceneCount();  // after the game's own scenes
     engine.AddScene(firstScene, "Demo", [demo](Scene& scene) { BuildDemoScene(scene, *demo); });
@@ -154,6 +166,7 @@ int Run(const CommandLine& line) {
                                std::to_string(gameScenes - 1) + ")");
     firstScene = *line.scene;
   }
+  if (firstScene == kPlaySceneIndex) UseSavedUpgradeValues(*content);  // as if the start control was pressed
   engine.LoadScene(firstScene);
 
   DeviceOptions options;
@@ -167,11 +180,13 @@ int Run(const CommandLine& line) {
   FrameLoopOptions loopOptions;
   loopOptions.frames = line.frames;
   loopOptions.fixedDeltaSeconds = line.fixedDeltaSeconds;
-  loopOptions.paced = !(line.Headless() && line.fixedDeltaSeconds > 0);  // tests run flat out
+  if (line.runs > 0 && loopOptions.fixedDeltaSeconds <= 0) loopOptions.fixedDeltaSeconds = 1.0f / 60;  // soak runs step flat out
+  loopOptions.paced = !(line.Headless() && loopOptions.fixedDeltaSeconds > 0);  // tests run flat out
   loopOptions.screenshotPath = line.screenshotPath;
   loopOptions.script = script ? &*script : nullptr;
   loopOptions.drawEveryFrame = !line.Headless();
   FrameLoop(engine, device, loopOptions).Run();
+  if (bot && line.runs > 0) std::fputs(Bot::SummaryTable(bot->runs()).c_str(), stdout);
   return 0;
 }
 }  // namespace

@@ -58,7 +58,11 @@ GameContent LoadGameContent(const std::string& contentDir) {
   checks.difficulties = enemies.difficulties;
   content.themes = std::make_shared<const ThemeList>(
       ParseThemes(ReadContentFile(contentDir, kThemesFile), kThemesFile, contentDir, checks));
-  content.tutorialMessages = ParseTutorialMessages(ReadContentFile(contentDir, "tutorial.json"), "tutorial.json");
+  const nlohmann::json tutorial = ReadContentFile(contentDir, "tutorial.json");
+  content.tutorialMessages = ParseTutorialMessages(tutorial, "tutorial.json");
+  content.menuPages = ParseMenuPages(tutorial, "tutorial.json");
+  content.links = ParseLinks(ReadContentFile(contentDir, "links.json"), "links.json");
+  content.menu = LoadMenuSprites(contentDir);
   content.upgrades = ParseUpgrades(ReadContentFile(contentDir, "upgrades.json"), "upgrades.json");
   content.hud = LoadHudSprites(contentDir);
   return content;

@@ -22,7 +22,7 @@ GameContent::HudSprites LoadHudSprites(const std::string& contentDir) {
 
 std::vector<std::string> ParseTutorialMessages(const nlohmann::json& json, const std::string& fileName) {
   const ContentSource source{fileName, ""};
-  const JsonObject root = JsonValue(&json, &source, "").Object({"play"});
+  const JsonObject root = JsonValue(&json, &source, "").Object({"play", "menu"});
   std::vector<std::string> messages;
   for (const JsonValue& entry : root.Required("play").Array()) {
     std::string text = entry.String();

@@ -37,7 +37,7 @@ TEST_F(PlayRunTest, FingersSweepingTheFieldGrowAndPopEnemies) {
     t += kPressSeconds + 0.1f;
   }
   const int frames = static_cast<int>(t / kFrameSeconds) + 30;
-  RunResult run = Run({"--frames", std::to_string(frames), "--fixed-dt", std::to_string(kFrameSeconds), "--seed", "5",
+  RunResult run = Run({"--scene", "1", "--frames", std::to_string(frames), "--fixed-dt", std::to_string(kFrameSeconds), "--seed", "5",
                        "--size", std::to_string(kWidth) + "x" + std::to_string(kHeight), "--script",
                        Write("sweep.txt", script).string()});
   ASSERT_EQ(run.exitCode, 0) << run.err;

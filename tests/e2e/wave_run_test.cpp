@@ -3,6 +3,8 @@
 // by name; and the trace leaves the run as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
@@ -40,7 +42,7 @@ class WaveRunTest : public BinaryTest {
   RunResult RunGame(int frames, const fs::path& script, const std::string& screenshot, const std::string& trace) {
     std::vector<std::string> args = {"--frames", std::to_string(frames), "--fixed-dt", std::to_string(kFrameSeconds),
                                      "--seed", "4", "--size", std::to_string(kWidth) + "x" + std::to_string(kHeight),
-                                     "--script", script.string(), "--screenshot", screenshot};
+                                     "--scene", "1", "--script", script.string(), "--screenshot", screenshot};
     if (!trace.empty()) args.insert(args.end(), {"--trace", trace});
     return Run(args);
   }
@@ -69,8 +71,11 @@ TEST_F(WaveRunTest, TapsClearTheFirstWavesAndAPlayerWhoStopsLoses) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const std::vector<json> events = ReadTrace(trace);
   ASSERT_FALSE(events.empty());
-  EXPECT_EQ(events.front()["event"], "scene");
-  EXPECT_EQ(events.front()["index"], 1);
+  // The upgrade values handed to the run come first, then the play scene loads.
+  const auto firstScene = std::find_if(events.begin(), events.end(), [](const json& e) { return e["event"] != "upgradeValue"; });
+  ASSERT_NE(firstScene, events.end());
+  EXPECT_EQ((*firstScene)["event"], "scene");
+  EXPECT_EQ((*firstScene)["index"], 1);
 
   const auto starts = Named(events, "wave_start"), ends = Named(events, "wave_end"), losses = Named(events, "lose");
   ASSERT_GE(ends.size(), 3u);
@@ -84,14 +89,19 @@ TEST_F(WaveRunTest, TapsClearTheFirstWavesAndAPlayerWhoStopsLoses) {
   EXPECT_FALSE(ends.back()["cleared"]);
   EXPECT_EQ(losses[0]["best"], lostWave) << "a fresh save's best is the lost wave";
 
-  // Every coin is accounted for: the pops' rewards and 2 per cleared wave.
+  // Every coin is accounted for: the pops' rewards and 2 x slot 5 per cleared wave (the
+  // values of the save's upgrade levels, traced as the run starts).
+  int waveCash = -1;
+  for (const json& value : Named(events, "upgradeValue"))
+    if (value["slot"] == 5) waveCash = static_cast<int>(value["value"].get<float>());
+  ASSERT_GE(waveCash, 0) << "no value traced for slot 5";
   int paid = 0, cleared = 0;
   for (const json& pop : Named(events, "pop")) paid += pop["reward"].get<int>();
   for (const json& end : ends) cleared += end["cleared"].get<bool>() ? 1 : 0;
   EXPECT_GT(paid, 0);
   const auto cash = Named(events, "cash");
   ASSERT_FALSE(cash.empty());
-  EXPECT_EQ(cash.back()["value"].get<int>(), 100 + paid + 2 * cleared);
+  EXPECT_EQ(cash.back()["value"].get<int>(), 100 + paid + 2 * waveCash * cleared);
   EXPECT_TRUE(fs::exists(dir / "end.png"));
 }
 

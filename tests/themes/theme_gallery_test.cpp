@@ -57,7 +57,7 @@ TEST_F(BinaryTest, ThemeFlagDressesThePlaySceneAndRejectsAnIdOutsideTheList) {
   // 40 frames: the play scene's cover has shrunk away after half a second.
   RunResult tried = Run({"--theme", "4", "--frames", "40", "--fixed-dt", "0.0166", "--screenshot", bombs.string()});
   ASSERT_EQ(tried.exitCode, 0) << tried.err;
-  RunResult normal = Run({"--frames", "40", "--fixed-dt", "0.0166", "--screenshot", plain.string()});
+  RunResult normal = Run({"--scene", "1", "--frames", "40", "--fixed-dt", "0.0166", "--screenshot", plain.string()});
   ASSERT_EQ(normal.exitCode, 0) << normal.err;
   const auto bombsCorner = Screenshot::Read(bombs.string()).At(270, 4);
   const auto plainCorner = Screenshot::Read(plain.string()).At(270, 4);

@@ -1,0 +1,395 @@
+#include "scenes/menu_scene.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gameplay/game.h"
+#include "menu/menu_tutorial.h"
+#include "menu/slide_menu.h"
+#include "menu/start_ui.h"
+#include "menu/theme_ui.h"
+#include "menu/upgrade_ui.h"
+#include "menu/toggle_button.h"
+#include "platform/button.h"
+#include "platform/camera.h"
+#include "platform/object.h"
+#include "platform/scene.h"
+#include "platform/sprite.h"
+#include "platform/sprite_renderer.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/label.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_image.h"
+#include "play_ui/scene_animation.h"
+#include "scenes/content.h"
+#include "scenes/scenes.h"
+#include "scenes/theme_panel.h"
+#include "scenes/upgrade_panel.h"
+#include "util/rotate.h"
+#include "util/safe_area.h"
+#include "util/sound.h"
+#include "util/trace.h"
+
+namespace {
+// Canvas units on the 1080 x 1920 reference; spacing on an 8-unit grid.
+constexpr float kLogoSize = 200;
+constexpr float kTitleSize = 88;
+constexpr float kTextSize = 56;
+constexpr float kSmallSize = 44;
+constexpr float kTinySize = 36;
+constexpr float kBarHeight = 248;  // the bottom bar with the three view buttons
+constexpr float kReferenceHeight = Canvas::kReferenceResolution.y;
+// The settings box's share of the right panel's height: 640 units above the bar.
+constexpr float kSettingsShare = 640 / (kReferenceHeight - kBarHeight);
+constexpr UiBorder kPillBorder{64, 64, 64, 64};
+constexpr UiBorder kPanelBorder{48, 48, 48, 48};
+
+constexpr Color kInk{0.96f, 0.97f, 1.0f, 1};
+constexpr Color kSoftInk{0.72f, 0.76f, 0.9f, 1};
+constexpr Color kButtonInk{0.1f, 0.12f, 0.24f, 1};
+constexpr Color kPanel{0.16f, 0.2f, 0.36f, 1};
+constexpr Color kSheet{0.09f, 0.11f, 0.22f, 1};
+constexpr Color kTrack{0.05f, 0.07f, 0.16f, 0.65f};
+constexpr Color kDim{0.02f, 0.03f, 0.08f, 0.6f};
+constexpr Color kSky{0.29f, 0.65f, 0.94f, 1};
+constexpr Color kMint{0.27f, 0.81f, 0.62f, 1};
+constexpr Color kGold{0.98f, 0.73f, 0.18f, 1};
+constexpr Color kCoral{0.96f, 0.43f, 0.34f, 1};
+constexpr Color kViolet{0.55f, 0.41f, 0.92f, 1};
+constexpr Color kCover{0.07f, 0.08f, 0.17f, 1};
+
+class MenuBuilder {
+ public:
+  MenuBuilder(Scene& scene, Object& root, const GameContent& content) : scene_(scene), root_(root), content_(content) {
+    icons_ = std::make_shared<SpriteSet>(SpriteSet{content.hud.coin});
+  }
+
+  RectTransform* Rect(Object* parent, const std::string& name) {
+    return scene_.CreateObject(name, parent ? parent : &root_).AddBehaviour<RectTransform>();
+  }
+  RectTransform* At(Object* parent, const std::string& name, Vec2 anchor, Vec2 size, Vec2 position = {}) {
+    RectTransform* rt = Rect(parent, name);
+    rt->SetAnchorPoint(anchor, size, position);
+    return rt;
+  }
+  RectTransform* Fill(Object* parent, const std::string& name) {
+    RectTransform* rt = Rect(parent, name);
+    rt->Stretch();
+    return rt;
+  }
+  // Covers the anchors' span of parent (fractions of its width and height).
+  RectTransform* Span(Object* parent, const std::string& name, Vec2 anchorMin, Vec2 anchorMax) {
+    RectTransform* rt = Rect(parent, name);
+    rt->anchorMin = anchorMin;
+    rt->anchorMax = anchorMax;
+    rt->sizeDelta = {0, 0};
+    return rt;
+  }
+  UiImage* Image(RectTransform* rt, Color color, SpriteRef sprite = nullptr, UiImage::Type type = UiImage::Type::Simple,
+                 UiBorder border = {}) {
+    UiImage* image = rt->object().AddBehaviour<UiImage>();
+    image->color = color;
+    image->sprite = std::move(sprite);
+    image->type = type;
+    image->border = border;
+    return image;
+  }
+  UiImage* Pill(RectTransform* rt, Color color) {
+    return Image(rt, color, content_.hud.pill, UiImage::Type::Sliced, kPillBorder);
+  }
+  UiImage* PanelImage(RectTransform* rt, Color color) {
+    return Image(rt, color, content_.hud.panel, UiImage::Type::Sliced, kPanelBorder);
+  }
+  Label* Text(RectTransform* rt, const std::string& text, float size, Color color, FontWeight weight = FontWeight::Bold,
+              TextAnchor alignment = TextAnchor::MiddleCenter) {
+    Label* label = rt->object().AddBehaviour<Label>();
+    label->text = text;
+    label->fontSizeUnits = size;
+    label->color = color;
+    label->weight = weight;
+    label->alignment = alignment;
+    label->sprites = icons_;
+    return label;
+  }
+  // A pill button with a label; every click is traced under the button's name.
+  Button* PillButton(Object* parent, const std::string& name, Vec2 anchor, Vec2 size, Vec2 position,
+                     const std::string& text, Color color, float textSize = kTextSize, Label** labelOut = nullptr) {
+    RectTransform* rt = At(parent, name, anchor, size, position);
+    Pill(rt, color);
+    Button* button = Traced(rt->object().AddBehaviour<Button>(), name);
+    Label* label = Text(Fill(&rt->object(), "Text"), text, textSize, kButtonInk);
+    if (labelOut) *labelOut = label;
+    return button;
+  }
+  static Button* Traced(Button* button, const std::string& name) {
+    button->onClick.AddListener([name] {
+      if (Trace::On()) Trace::Event("click").String("control", name);
+    });
+    return button;
+  }
+  // A pop-up box in the middle of the screen, hidden and at scale 0 as built; StartUI's
+  // ShowMenu grows it in.
+  RectTransform* PopUp(const std::string& name, Vec2 size, const std::string& title, const std::string& text) {
+    RectTransform* box = At(nullptr, name, {0.5f, 0.5f}, size);
+    PanelImage(box, kPanel);
+    Text(At(&box->object(), "Title", {0.5f, 1}, {size.x - 96, 128}, {0, -96}), title, kTitleSize, kGold);
+    RectTransform* body = Rect(&box->object(), "Text");
+    body->Stretch(72, 304, 72, 232);
+    Label* label = Text(body, text, kSmallSize, kInk, FontWeight::Medium);
+    label->wrap = true;
+    box->object().SetLocalScale(Vec3::Zero());
+    box->object().SetActive(false);
+    return box;
+  }
+
+  Scene& scene() { return scene_; }
+
+ private:
+  Scene& scene_;
+  Object& root_;
+  const GameContent& content_;
+  std::shared_ptr<SpriteSet> icons_;
+};
+
+void AddSound(Scene& scene, const GameContent& content) {
+  Object& sound = scene.CreateObject("Sound");
+  sound.SetActive(false);  // filled before it wakes, so its sources are made from the list
+  auto* registry = sound.AddBehaviour<Sound>();
+  for (const auto& [name, clip] : content.sounds) registry->sounds.push_back({name, clip, nullptr});
+  sound.SetActive(true);
+}
+
+// The spinning pinwheel behind the title, in the world under the canvas.
+Object& AddDecoration(Scene& scene, const GameContent& content) {
+  Object& wheel = scene.CreateObject("Pinwheel");
+  auto* renderer = wheel.AddBehaviour<SpriteRenderer>();
+  renderer->sprite = content.menu.pinwheel;
+  renderer->color = {1, 1, 1, 0.35f};
+  wheel.SetLocalPosition({0, 3.1f, 0});
+  const Vec2 size = content.menu.pinwheel ? content.menu.pinwheel->SizeUnits() : Vec2{1, 1};
+  const float scale = size.x > 0 ? 4.4f / size.x : 1;
+  wheel.SetLocalScale({scale, scale, 1});
+  wheel.AddBehaviour<Rotate>()->speed = {0, 0, -12};  // a slow turn, one round in half a minute
+  return wheel;
+}
+
+struct HomeView {
+  Button* start = nullptr;
+  Object* chill = nullptr;
+};
+
+HomeView BuildHome(MenuBuilder& b, StartUI& ui, const GameContent& content) {
+  HomeView home;
+  RectTransform* view = b.Fill(nullptr, "Home");
+  Object* v = &view->object();
+  // The title: the logo word over a violet shadow, the pinwheel turning behind it.
+  b.Text(b.At(v, "TitleShadow", {0.5f, 1}, {960, 240}, {8, -296}), "Popwave", kLogoSize, kViolet);
+  b.Text(b.At(v, "Title", {0.5f, 1}, {960, 240}, {0, -288}), "Popwave", kLogoSize, kInk);
+  b.Text(b.At(v, "Tagline", {0.5f, 1}, {960, 72}, {0, -528}), "hold, grow, pop", kSmallSize, kMint, FontWeight::Medium);
+  ui.bestWaveText = b.Text(b.At(v, "BestWave", {0.5f, 0.5f}, {800, 88}, {0, 288}), "", kTextSize, kInk);
+  RectTransform* cash = b.At(v, "CashPill", {0.5f, 0.5f}, {520, 120}, {0, 160});
+  b.Pill(cash, kPanel)->raycastTarget = false;
+  ui.cashText = b.Text(b.Fill(&cash->object(), "Cash"), "", kTextSize, kGold);
+  home.start = b.PillButton(v, "StartButton", {0.5f, 0.5f}, {640, 176}, {0, -64}, "START", kMint, kTitleSize);
+  Label* chillLabel = nullptr;
+  Button* chill = b.PillButton(v, "ChillModeButton", {0.5f, 0.5f}, {640, 112}, {0, -264}, "", kSky, kSmallSize,
+                               &chillLabel);
+  ui.chillModeText = chillLabel;
+  StartUI* start = &ui;
+  chill->onClick.AddListener([start] { start->SetChillMode(!Game::chillMode); });
+  home.chill = &chill->object();
+
+  // The four external links, then the version line, above the bottom bar.
+  const float spacing = 232;
+  for (size_t i = 0; i < content.links.size(); ++i) {
+    const float x = (static_cast<float>(i) - (static_cast<float>(content.links.size()) - 1) / 2) * spacing;
+    Button* link = b.PillButton(v, "LinkButton" + std::to_string(i), {0.5f, 0}, {208, 80}, {x, kBarHeight + 184},
+                                content.links[i].label, kSoftInk, kTinySize);
+    const int index = static_cast<int>(i);
+    link->onClick.AddListener([start, index] { start->OpenLink(index); });
+  }
+  ui.versionText = b.Text(b.At(v, "Version", {0.5f, 0}, {800, 64}, {0, kBarHeight + 88}), "", kTinySize, kSoftInk,
+                          FontWeight::Medium);
+  return home;
+}
+
+// A side panel over the home view, above the bottom bar; the slide menu moves it sideways
+// by its own width.
+RectTransform* SidePanel(MenuBuilder& b, const std::string& name) {
+  RectTransform* panel = b.Span(nullptr, name, {0, kBarHeight / kReferenceHeight}, {1, 1});
+  b.Image(panel, kSheet);
+  panel->object().SetActive(false);  // the slide menu shows it when it slides in
+  return panel;
+}
+
+void BuildSettings(MenuBuilder& b, Object& parent, StartUI& ui, Object& confirm, UpgradeUI& upgrades) {
+  RectTransform* box = b.Span(&parent, "Settings", {0, 0}, {1, kSettingsShare});
+  RectTransform* inner = b.Rect(&box->object(), "Box");
+  inner->Stretch(48, 32, 48, 16);
+  b.PanelImage(inner, kPanel);
+  Object* in = &inner->object();
+  b.Text(b.At(in, "Title", {0.5f, 1}, {800, 112}, {0, -72}), "SETTINGS", kTitleSize, kInk);
+  {
+    RectTransform* rt = b.At(in, "SoundToggle", {0.5f, 1}, {640, 112}, {0, -200});
+    b.Pill(rt, kSky);
+    MenuBuilder::Traced(rt->object().AddBehaviour<Button>(), "SoundToggle");
+    auto* toggle = rt->object().AddBehaviour<ToggleButton>();
+    toggle->boolSaveStore = "sound";  // the same switch as the pause panel's
+    StartUI* start = &ui;
+    toggle->onToggle.AddListener([start] { start->ToggleSound(); });
+    b.Text(b.Fill(&rt->object(), "On"), "SOUND: ON", kTextSize, kButtonInk);
+    RectTransform* off = b.Fill(&rt->object(), "Off");
+    b.Text(off, "SOUND: OFF", kTextSize, kButtonInk);
+    off->object().SetActive(false);
+  }
+  StartUI* start = &ui;
+  Button* replay = b.PillButton(in, "ReplayTutorialButton", {0.5f, 1}, {640, 112}, {0, -328}, "REPLAY TUTORIAL", kMint);
+  UpgradeUI* shop = &upgrades;
+  replay->onClick.AddListener([start, shop] {
+    start->DoTutorial();
+    shop->SetPowerupValues();
+    if (start->sceneAnim) start->sceneAnim->LoadScene(kPlaySceneIndex);
+  });
+  Button* erase = b.PillButton(in, "EraseButton", {0.5f, 1}, {640, 112}, {0, -456}, "ERASE PROGRESS", kCoral);
+  Object* c = &confirm;
+  erase->onClick.AddListener([start, c] { start->ShowMenu(c); });
+}
+
+struct Bar {
+  Object* object = nullptr;
+  Button *left = nullptr, *home = nullptr, *right = nullptr;
+  RectTransform* indicator = nullptr;
+};
+
+Bar BuildBar(MenuBuilder& b) {
+  Bar bar;
+  RectTransform* strip = b.Span(nullptr, "NavBar", {0, 0}, {1, kBarHeight / Canvas::kReferenceResolution.y});
+  b.Image(strip, kPanel);
+  bar.object = &strip->object();
+  bar.left = b.PillButton(bar.object, "UpgradesButton", {0.5f, 0.5f}, {296, 112}, {-360, -8}, "UPGRADES", kGold,
+                          kTinySize);
+  bar.home = b.PillButton(bar.object, "HomeButton", {0.5f, 0.5f}, {296, 112}, {0, -8}, "HOME", kInk, kTinySize);
+  bar.right = b.PillButton(bar.object, "ThemesButton", {0.5f, 0.5f}, {296, 112}, {360, -8}, "THEMES", kViolet,
+                           kTinySize);
+  RectTransform* track = b.Span(bar.object, "IndicatorTrack", {0, 1}, {1, 1});
+  track->sizeDelta = {0, 16};
+  track->pivot = {0.5f, 1};
+  track->anchoredPosition = {0, -16};
+  b.Image(track, kTrack);
+  bar.indicator = b.Span(&track->object(), "Indicator", {0.333333f, 0}, {0.666666f, 1});
+  bar.indicator->sizeDelta = {-48, 0};
+  b.Pill(bar.indicator, kGold)->raycastTarget = false;
+  return bar;
+}
+
+MenuTutorial* BuildMenuTutorial(MenuBuilder& b, const GameContent& content) {
+  RectTransform* layer = b.Fill(nullptr, "MenuTutorial");
+  b.Image(layer, {0, 0, 0, 0.45f});
+  layer->object().SetActive(false);  // hidden as built; the start menu shows it
+  // Each page is a whole card that grows in when shown; the shared control sits over them.
+  RectTransform* box = b.At(&layer->object(), "Box", {0.5f, 0.5f}, {880, 720});
+  std::vector<Object*> pages;
+  for (size_t i = 0; i < content.menuPages.size(); ++i) {
+    RectTransform* page = b.Fill(&box->object(), "Page" + std::to_string(i));
+    b.PanelImage(page, kPanel);
+    b.Text(b.At(&page->object(), "Title", {0.5f, 1}, {760, 120}, {0, -96}), content.menuPages[i].title, kTitleSize, kGold);
+    RectTransform* text = b.Rect(&page->object(), "Text");
+    text->Stretch(64, 216, 64, 176);
+    b.Text(text, content.menuPages[i].text, kSmallSize, kInk, FontWeight::Medium)->wrap = true;
+    b.Text(b.At(&page->object(), "Count", {0.5f, 0}, {400, 56}, {0, 192}),
+           std::to_string(i + 1) + " / " + std::to_string(content.menuPages.size()), kTinySize, kSoftInk,
+           FontWeight::Medium);
+    page->object().SetActive(false);
+    pages.push_back(&page->object());
+  }
+  Button* next = b.PillButton(&box->object(), "MenuTutorialNext", {0.5f, 0}, {440, 112}, {0, 64}, "NEXT", kMint);
+  auto* tutorial = layer->object().AddBehaviour<MenuTutorial>();
+  tutorial->menus = std::move(pages);
+  next->onClick.AddListener([tutorial] { tutorial->Next(); });
+  return tutorial;
+}
+
+}  // namespace
+
+void BuildMenuScene(Scene& scene, const GameContent& content) {
+  Object& cameraObject = scene.CreateObject("Main Camera");
+  auto* camera = cameraObject.AddBehaviour<Camera>();
+  camera->orthographicSize = 5;
+  camera->backgroundColor = {0.05f, 0.06f, 0.12f, 1};
+  AddSound(scene, content);
+  AddDecoration(scene, content);
+
+  Object& root = scene.CreateObject("Menu");
+  root.SetActive(false);  // wired before the start menu wakes and makes its decisions
+  root.AddBehaviour<Canvas>();
+  // Everything the player reads or presses stays inside the safe area; the overlay and the
+  // cover fill the whole screen.
+  MenuBuilder screen(scene, root, content);
+  RectTransform* safe = screen.Fill(nullptr, "SafeArea");
+  root.AddBehaviour<SafeArea>()->panels = {safe};
+  MenuBuilder b(scene, safe->object(), content);
+  auto* ui = root.AddBehaviour<StartUI>();
+  for (const ExternalLink& link : content.links) ui->links.push_back(link.url);
+  ui->neutralUpgradeValues = UpgradeUI::NeutralValues(content.upgrades);
+
+  HomeView home = BuildHome(b, *ui, content);
+  RectTransform* left = SidePanel(b, "LeftPanel");
+  RectTransform* right = SidePanel(b, "RightPanel");
+  UpgradeUI& upgrades = BuildUpgradePanel(b.Span(&left->object(), "UpgradeShop", {0, 0}, {1, 1})->object(), content);
+  BuildThemePanel(b.Span(&right->object(), "ThemeShop", {0, kSettingsShare}, {1, 1})->object(), content);
+  Bar bar = BuildBar(b);
+  auto* slide = bar.object->AddBehaviour<SlideMenu>();
+  slide->left = left;
+  slide->right = right;
+  slide->bar = bar.indicator;
+  slide->leftBtn = bar.left;
+  slide->rightBtn = bar.right;
+  slide->homeBtn = bar.home;
+
+  // The pop-ups over the overlay that keeps touches from everything under them.
+  RectTransform* overlay = screen.Fill(nullptr, "NoTouchOverlay");
+  screen.Image(overlay, kDim);
+  overlay->object().SetActive(false);
+  ui->noTouchOverlay = &overlay->object();
+  RectTransform* confirm = screen.PopUp("ConfirmErase", {880, 760}, "ERASE ALL?",
+                                   "Cash, upgrades, themes and both tutorials go back to the start. This cannot be undone.");
+  Object* c = &confirm->object();
+  Button* eraseYes = screen.PillButton(c, "EraseConfirmButton", {0.5f, 0}, {600, 112}, {0, 200}, "ERASE", kCoral);
+  eraseYes->onClick.AddListener([ui] { ui->EraseAllProgress(); });
+  Button* eraseNo = screen.PillButton(c, "EraseCancelButton", {0.5f, 0}, {600, 112}, {0, 64}, "KEEP", kMint);
+  eraseNo->onClick.AddListener([ui, c] { ui->HideMenu(c); });
+  BuildSettings(b, right->object(), *ui, *c, upgrades);
+
+  RectTransform* ad = screen.PopUp("Ad", {880, 760}, "CHILL MODE",
+                              "No timer and no quota: pop bubbles for as long as you like. Try a relaxed run!");
+  Object* a = &ad->object();
+  Button* adTry = screen.PillButton(a, "AdTryButton", {0.5f, 0}, {600, 112}, {0, 200}, "TRY IT", kMint);
+  adTry->onClick.AddListener([ui, a] {
+    ui->SetChillMode(true);
+    ui->HideMenu(a);
+  });
+  Button* adClose = screen.PillButton(a, "AdCloseButton", {0.5f, 0}, {600, 112}, {0, 64}, "LATER", kSky);
+  adClose->onClick.AddListener([ui, a] { ui->HideMenu(a); });
+  ui->ad = a;
+
+  ui->menuTut = BuildMenuTutorial(screen, content);
+  ui->menuTut->startUI = ui;
+
+  // A new player sees only the start control until the first run has shown how to play.
+  ui->disabledObjectsBeforeTutorial = {bar.object, home.chill};
+
+  // The cover, last so it draws over everything.
+  RectTransform* cover = screen.At(nullptr, "SceneCover", {0.5f, 0.5f}, {200, 200});
+  screen.Image(cover, kCover, content.hud.disc)->raycastTarget = false;
+  cover->object().SetLocalScale(Vec3::One() * 20);
+  ui->sceneAnim = cover->object().AddBehaviour<SceneAnimation>();
+  // The start control hands the bought upgrades to the run, then leaves through the cover.
+  UpgradeUI* shop = &upgrades;
+  home.start->onClick.AddListener([ui, shop] {
+    shop->SetPowerupValues();
+    ui->sceneAnim->LoadScene(kPlaySceneIndex);
+  });
+
+  root.SetActive(true);
+}
