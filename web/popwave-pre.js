@@ -25,6 +25,7 @@ Module.popwave = (function () {
   var syncsDone = 0;
   var syncError = "";
   var savesLoaded = false;
+  var scriptState = "none";  // none, loaded, or why it failed
   var insets = [0, 0, 0, 0];  // top, right, bottom, left in CSS pixels
   var frameMs = [];           // time spent in each frame's step
   var frameIntervalsMs = [];  // time between animation frames
@@ -159,9 +160,11 @@ Module.popwave = (function () {
         .then(function (text) {
           FS.writeFile(scriptFile, text);
           Module.arguments.push("--script", scriptFile);
+          scriptState = "loaded";
         })
         .catch(function (error) {
-          console.error("popwave: cannot fetch the touch script " + script + ": " + error);
+          scriptState = "cannot fetch " + script + ": " + error;
+          console.error("popwave: " + scriptState);
         })
         .finally(function () { removeRunDependency("popwave-script"); });
     }
@@ -201,6 +204,7 @@ Module.popwave = (function () {
         frameMsMedian: percentile(frameMs, 0.5),
         frameMsP95: percentile(frameMs, 0.95),
         frameIntervalMsMedian: percentile(frameIntervalsMs, 0.5),
+        script: scriptState,
         savesLoaded: savesLoaded,
         syncing: syncing || syncAgain,
         syncsDone: syncsDone,

@@ -42,7 +42,7 @@ function(popwave_web_page target)
     # SDL's audio calls these from JavaScript (without emscripten's own SDL port nothing else
     # pulls them in). From a file: CMake's escaping would mangle the '$' in their names.
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${web_dir}/library-functions.json
-    "-sEXPORTED_FUNCTIONS=['_main','_popwave_saved_int','_popwave_set_saved_int']"
+    "-sEXPORTED_FUNCTIONS=['_main','_popwave_saved_int','_popwave_set_saved_int','_popwave_touches_json','_popwave_safe_area_json']"
     "-sEXPORTED_RUNTIME_METHODS=['ccall','FS']"
     -lidbfs.js
     "SHELL:--pre-js ${web_dir}/popwave-pre.js"

@@ -62,7 +62,11 @@ void WebPage::SyncSaveFolder() { popwave_sync_save_folder(); }
 #endif
 
 #ifdef __EMSCRIPTEN__
+#include <string>
+
+#include "platform/input.h"
 #include "platform/saved_values.h"
+#include "platform/screen.h"
 
 // For the page's self-test (web/popwave-pre.js): a value of the current store, read and
 // written through the same SavedValues as the game's.
@@ -72,6 +76,29 @@ EMSCRIPTEN_KEEPALIVE int popwave_saved_int(const char* key, int defaultValue) {
 }
 EMSCRIPTEN_KEEPALIVE void popwave_set_saved_int(const char* key, int value) {
   SavedValues::Current().SetInt(key ? key : "", value);
+}
+// The touches the game saw in its last frame, as JSON: [{"id":0,"x":1.5,"y":2,"phase":0}],
+// positions in output pixels from the lower-left corner.
+EMSCRIPTEN_KEEPALIVE const char* popwave_touches_json() {
+  static std::string json;
+  json = "[";
+  for (int i = 0; i < Input::TouchCount(); ++i) {
+    const Touch& touch = Input::GetTouch(i);
+    if (i > 0) json += ",";
+    json += "{\"id\":" + std::to_string(touch.fingerId) + ",\"x\":" + std::to_string(touch.position.x) +
+            ",\"y\":" + std::to_string(touch.position.y) + ",\"phase\":" + std::to_string(static_cast<int>(touch.phase)) +
+            "}";
+  }
+  json += "]";
+  return json.c_str();
+}
+// The screen's safe area as the game sees it: [x, y, width, height] in output pixels.
+EMSCRIPTEN_KEEPALIVE const char* popwave_safe_area_json() {
+  static std::string json;
+  const Rect area = Screen::SafeArea();
+  json = "[" + std::to_string(area.x) + "," + std::to_string(area.y) + "," + std::to_string(area.width) + "," +
+         std::to_string(area.height) + "]";
+  return json.c_str();
 }
 }
 #endif
