@@ -189,6 +189,11 @@ build_game() {
 
 install_toolchain
 mkdir -p "$deps"
+# Emscripten builds its own system libraries into its cache on first use; a user who may
+# not write the package's cache gets one in the library cache folder.
+if [[ -z ${EM_CACHE:-} && ! -w $(em-config CACHE 2>/dev/null || echo /usr/share/emscripten/cache) ]]; then
+  export EM_CACHE=$deps/emscripten-cache
+fi
 start=$SECONDS
 build_deps
 build_game
