@@ -13,13 +13,15 @@ class WriteNotingSavedValues final : public SavedValues {
   explicit WriteNotingSavedValues(std::unique_ptr<SavedValues> store) : inner(std::move(store)) {}
 
   int32_t GetInt(std::string_view key, int32_t defaultValue) const override { return inner->GetInt(key, defaultValue); }
-  void SetInt(std::string_view key, int32_t value) override {
-    inner->SetInt(key, value);
+  bool SetInt(std::string_view key, int32_t value) override {
+    const bool kept = inner->SetInt(key, value);
     written = true;
+    return kept;
   }
-  void DeleteAll() override {
-    inner->DeleteAll();
+  bool DeleteAll() override {
+    const bool kept = inner->DeleteAll();
     written = true;
+    return kept;
   }
   // Folding the journal into the main file changes both files.
   void Checkpoint() override {
