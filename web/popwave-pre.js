@@ -8,7 +8,8 @@
 // - Sound starts after the first touch, click or key (browsers refuse it before a gesture).
 // - The safe area comes from the page's CSS (env(safe-area-inset-*) on #safe-area).
 // - Page address options: ?script=URL plays a touch script from the same server,
-//   ?seed=N fixes the random numbers, ?safe-area=T,R,B,L sets the insets in CSS pixels
+//   ?seed=N fixes the random numbers, ?arg=--flag passes one more command-line argument
+//   (repeatable; the game's own parser checks it, nothing else sees it), ?safe-area=T,R,B,L sets the insets in CSS pixels
 //   (for tests on screens without a notch).
 // - Module.popwave.stats() reports frame times and saves, for tests and measurements.
 
@@ -133,6 +134,8 @@ Module.popwave = (function () {
     if (/^\d+$/.test(seed)) Module.arguments.push("--seed", seed);
     else console.warn("popwave: ignoring seed=" + seed + " (expected a whole number)");
   }
+
+  params.getAll("arg").forEach(function (arg) { Module.arguments.push(arg); });
 
   Module.preRun = [].concat(Module.preRun || [], function () {
     FS.mkdir(saveFolder);
