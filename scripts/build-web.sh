@@ -8,6 +8,9 @@
 #   POPWAVE_WEB_DEPS=DIR            keep the library cache elsewhere (shared between checkouts)
 #   POPWAVE_WEB_BUILD=DIR           build the page elsewhere
 #   POPWAVE_WEB_JOBS=N              parallel compile jobs (default 6)
+#   POPWAVE_WEB_WERROR=ON           warnings as errors (off by default: emscripten's clang 14
+#                                   warns about things the native GCC build does not, and
+#                                   the native build is the one that holds the warning bar)
 #
 # The libraries come from Debian's own source packages (apt-get source), fetched through a
 # private apt configuration inside the cache folder: the system's apt sources stay as they are.
@@ -181,7 +184,7 @@ build_deps() {
 
 build_game() {
   say "building the game into $out"
-  emcmake cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=Release -DPOPWAVE_WERROR=ON \
+  emcmake cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=Release -DPOPWAVE_WERROR="${POPWAVE_WEB_WERROR:-OFF}" \
     -DPOPWAVE_WEB_DEPS="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" >/dev/null
   cmake --build "$out" -j"$jobs"
   ls -l "$out"/index.html "$out"/popwave.js "$out"/popwave.wasm "$out"/popwave.data

@@ -22,6 +22,7 @@ from png_image import content_summary  # noqa: E402
 PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True}
 SAVED_KEY = "webtest.reload"
 STARTUP_SECONDS = 60
+SCRIPT_FINGERS = 10  # start.script's finger ids start here
 
 
 class Checks:
@@ -112,6 +113,7 @@ def run(url, out, checks):
             browser.touch("touchStart", [(cx - 60, cy, 1), (cx + 60, cy + 80, 2)])
             wait_running(browser, 3)
             touches = json.loads(browser.evaluate("Module.ccall('popwave_touches_json', 'string', [], [])"))
+            touches = [t for t in touches if t["id"] < SCRIPT_FINGERS]
             scale = PHONE["deviceScaleFactor"]
             want = sorted([((cx - 60) * scale, (PHONE["height"] - cy) * scale), ((cx + 60) * scale, (PHONE["height"] - cy - 80) * scale)])
             got = sorted((t["x"], t["y"]) for t in touches)
