@@ -144,6 +144,7 @@ void FrameLoop::RunWebFrame() {
   }
   SetPaused(false);
   DeliverInput();
+  WebPage::NoteDeviceTouches(InputBackend::State().touches);
   OutputSize output = device_.OutputSizePx();
   Screen::SetSize(output.widthPx, output.heightPx);
   Screen::SetSafeArea(WebPage::SafeAreaPx(output.widthPx, output.heightPx));

@@ -27,6 +27,15 @@ Rect WebPage::SafeAreaPx(CssInsets insets, float pixelsPerCss, int widthPx, int 
 
 #ifdef __EMSCRIPTEN__
 
+namespace {
+std::vector<Touch>& DeviceTouches() {
+  static std::vector<Touch> touches;
+  return touches;
+}
+}  // namespace
+
+void WebPage::NoteDeviceTouches(const std::vector<Touch>& touches) { DeviceTouches() = touches; }
+
 // clang-format off
 EM_JS(int, popwave_take_was_hidden, (), {
   return Module.popwave && Module.popwave.takeWasHidden() ? 1 : 0;
@@ -77,13 +86,13 @@ EMSCRIPTEN_KEEPALIVE int popwave_saved_int(const char* key, int defaultValue) {
 EMSCRIPTEN_KEEPALIVE void popwave_set_saved_int(const char* key, int value) {
   SavedValues::Current().SetInt(key ? key : "", value);
 }
-// The touches the game saw in its last frame, as JSON: [{"id":0,"x":1.5,"y":2,"phase":0}],
-// positions in output pixels from the lower-left corner.
+// The touches the device delivered in the last frame, as JSON:
+// [{"id":0,"x":1.5,"y":2,"phase":0}], positions in output pixels from the lower-left corner.
 EMSCRIPTEN_KEEPALIVE const char* popwave_touches_json() {
   static std::string json;
   json = "[";
-  for (int i = 0; i < Input::TouchCount(); ++i) {
-    const Touch& touch = Input::GetTouch(i);
+  for (size_t i = 0; i < DeviceTouches().size(); ++i) {
+    const Touch& touch = DeviceTouches()[i];
     if (i > 0) json += ",";
     json += "{\"id\":" + std::to_string(touch.fingerId) + ",\"x\":" + std::to_string(touch.position.x) +
             ",\"y\":" + std::to_string(touch.position.y) + ",\"phase\":" + std::to_string(static_cast<int>(touch.phase)) +

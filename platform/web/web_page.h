@@ -4,6 +4,9 @@
 // hand-over of the save folder to IndexedDB. The JavaScript side is web/popwave-pre.js.
 // Only SafeAreaPx exists outside the browser (it is plain arithmetic, tested natively).
 
+#include <vector>
+
+#include "platform/input.h"
 #include "platform/math.h"
 
 // The safe area's insets in CSS pixels, as env(safe-area-inset-*) gives them.
@@ -30,5 +33,8 @@ class WebPage {
   static Rect SafeAreaPx(int widthPx, int heightPx);
   // Starts copying the save folder to IndexedDB (a copy under way is followed by another).
   static void SyncSaveFolder();
+  // Keeps this frame's touches as the device delivered them (before the UI claims any),
+  // for the page's popwave_touches_json.
+  static void NoteDeviceTouches(const std::vector<Touch>& touches);
 #endif
 };

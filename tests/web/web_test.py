@@ -60,6 +60,17 @@ def wait_running(browser, frames_beyond=0, timeout=STARTUP_SECONDS):
     )
 
 
+def trace_events(browser):
+    events = []
+    for line in browser.console_lines():
+        if line.startswith("[log] {"):
+            try:
+                events.append(json.loads(line[len("[log] ") :]))
+            except ValueError:
+                pass
+    return events
+
+
 def saved_int(browser, key, default):
     return browser.evaluate(
         f"Module.ccall('popwave_saved_int', 'number', ['string', 'number'], [{json.dumps(key)}, {default}])"
@@ -77,7 +88,8 @@ def run(url, out, checks):
     profile = tempfile.mkdtemp(prefix="popwave-web-profile-")
     try:
         script_url = url.rstrip("/") + "/web-test/start.script"
-        page = f"{url}?seed=7&script={script_url}"
+        # The trace goes to the page's console, one event a line.
+        page = f"{url}?seed=7&script={script_url}&arg=--trace&arg=/dev/stdout"
 
         # --- First visit: a scripted start on a phone-sized screen ---
         browser = Browser(profile)
@@ -92,6 +104,13 @@ def run(url, out, checks):
             checks.check("the touch script was fetched and handed to the game", s["script"] == "loaded", s["script"])
             ok, detail = canvas_follows(browser, PHONE["width"], PHONE["height"], PHONE["deviceScaleFactor"])
             checks.check("the canvas fills the phone screen at its pixel ratio", ok, detail)
+            events = trace_events(browser)
+            names = [e.get("event") for e in events]
+            checks.check(
+                "the game's trace comes through the console",
+                "scene" in names and "spawn" in names,
+                f"{len(events)} trace lines, events {sorted(set(names))}",
+            )
 
             shot = os.path.join(out, "web-phone.png")
             browser.screenshot(shot)
