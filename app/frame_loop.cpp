@@ -6,6 +6,10 @@
 #include "platform/input_backend.h"
 #include "platform/screen.h"
 #include "platform/time.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/browser_storage.h"
+#include "platform/web/web_page.h"
+#endif
 
 namespace {
 constexpr double kPausedWaitSeconds = 0.1;
@@ -15,6 +19,13 @@ FrameLoop::FrameLoop(Engine& engine, Device& device, FrameLoopOptions options)
     : engine_(engine), device_(device), options_(std::move(options)) {}
 
 int FrameLoop::Run() {
+#ifdef __EMSCRIPTEN__
+  // The browser calls each frame from its animation frames; this returns at once and the
+  // caller keeps the loop alive.
+  lastFrameSeconds_ = device_.NowSeconds();
+  WebPage::RunOnAnimationFrames([](void* self) { static_cast<FrameLoop*>(self)->RunWebFrame(); }, this);
+  return 0;
+#endif
   int frames = 0;
   framesDrawn_ = 0;
   lastFrameSeconds_ = deadlineSeconds_ = device_.NowSeconds();
@@ -116,3 +127,34 @@ void FrameLoop::PaceToTargetRate() {
   deadlineSeconds_ = std::max(deadlineSeconds_ + period, now - period);
   if (deadlineSeconds_ > now) device_.SleepSeconds(deadlineSeconds_ - now);
 }
+
+#ifdef __EMSCRIPTEN__
+void FrameLoop::RunWebFrame() {
+  if (engine_.QuitRequested() || !device_.PollInput(touches_, InputBackend::State())) {
+    WebPage::StopFrames();
+    SetPaused(false);
+    return;
+  }
+  // A hidden tab gets no animation frames: that time is no frame time.
+  if (WebPage::TakeWasHidden()) lastFrameSeconds_ = device_.NowSeconds();
+  if (device_.IsPaused()) {
+    SetPaused(true);
+    lastFrameSeconds_ = device_.NowSeconds();
+    return;
+  }
+  SetPaused(false);
+  DeliverInput();
+  WebPage::NoteDeviceTouches(InputBackend::State().touches);
+  OutputSize output = device_.OutputSizePx();
+  Screen::SetSize(output.widthPx, output.heightPx);
+  Screen::SetSafeArea(WebPage::SafeAreaPx(output.widthPx, output.heightPx));
+  const double now = device_.NowSeconds();
+  const double realDelta = options_.fixedDeltaSeconds > 0 ? options_.fixedDeltaSeconds : now - lastFrameSeconds_;
+  lastFrameSeconds_ = now;
+  engine_.RunFrame(static_cast<float>(realDelta));
+  device_.Draw(engine_.scene());
+  ++framesDrawn_;
+  device_.Present();
+  BrowserStorage::PersistWrites();  // this frame's saves go to IndexedDB before the next frame
+}
+#endif

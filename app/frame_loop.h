@@ -29,7 +29,8 @@ class FrameLoop {
   FrameLoop(Engine& engine, Device& device, FrameLoopOptions options);
 
   // Runs until the window closes, the game quits, or the frame count is reached. Returns
-  // the number of frames run.
+  // the number of frames run. In a browser it hands the frames to the browser's animation
+  // frames and returns 0 at once; the loop and what it uses must stay alive after that.
   int Run();
   // Frames drawn by the last Run.
   int FramesDrawn() const { return framesDrawn_; }
@@ -41,6 +42,10 @@ class FrameLoop {
   void WaitWhilePaused();
   void PaceToTargetRate();
   void SetPaused(bool paused);
+#ifdef __EMSCRIPTEN__
+  // One frame on the browser's animation frame (the browser paces it; nothing blocks).
+  void RunWebFrame();
+#endif
 
   Engine& engine_;
   Device& device_;

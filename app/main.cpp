@@ -34,6 +34,9 @@
 #include "platform/sdl/sdl_device.h"
 #include "platform/sdl/sdl_font_backend.h"
 #include "platform/storage/sqlite_saved_values.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/browser_storage.h"
+#endif
 #include "scenes/content.h"
 #include "scenes/demo_scene.h"
 #include "scenes/scenes.h"
@@ -52,7 +55,12 @@ constexpr int kExitUsage = 2;
 class SaveFileScope {
  public:
   explicit SaveFileScope(const std::string& path) {
-    SavedValues::Install(SqliteSavedValues::Open(path.empty() ? SqliteSavedValues::DefaultPath() : path));
+    auto store = SqliteSavedValues::Open(path.empty() ? SqliteSavedValues::DefaultPath() : path);
+#ifdef __EMSCRIPTEN__
+    // In a browser the file's folder is kept in IndexedDB; the frame loop hands writes over.
+    store = BrowserStorage::NotingWrites(std::move(store));
+#endif
+    SavedValues::Install(std::move(store));
   }
   ~SaveFileScope() { SavedValues::Install(nullptr); }
   SaveFileScope(const SaveFileScope&) = delete;
@@ -91,6 +99,20 @@ std::optional<Vec2> ControlCentre(Engine& engine, const std::string& name) {
   return std::nullopt;
 }
 
+// What the frame loop runs on, in the order it starts (it stops in the reverse order). In a
+// browser the loop runs on after main has returned, so there it is never freed.
+struct Session {
+  explicit Session(const std::string& savePath) : saveFile(savePath) {}
+  SaveFileScope saveFile;
+  SdlDevice device;
+  Engine engine;
+  std::optional<TraceScope> trace;
+  std::optional<SoundScope> sound;
+  std::optional<TouchScript> script;
+  std::optional<Bot> bot;
+  std::optional<FrameLoop> loop;
+};
+
 void ApplySeed(const CommandLine& line) {
   if (!line.seed) return;
   Random::Seed(*line.seed);
@@ -122,19 +144,18 @@ int Run(const CommandLine& line) {
     Themes::previewTheme = *line.theme;
   }
 
-  SaveFileScope saveFile(line.savePath);
-  SdlDevice device;
-  Engine engine;
-  TraceScope trace(line.tracePath);
+  auto session = std::make_unique<Session>(line.savePath);
+  SdlDevice& device = session->device;
+  Engine& engine = session->engine;
+  session->trace.emplace(line.tracePath);
   engine.SetSceneLoadedHook([](Scene& scene) {
     SavedValues::Current().Checkpoint();
     if (Trace::On()) Trace::Event("scene").Int("index", scene.buildIndex());
   });
-  std::optional<Bot> bot;
-  if (line.bot) bot.emplace(line.runs, line.seed.value_or(1));
-  if (bot) {
+  if (line.bot) session->bot.emplace(line.runs, line.seed.value_or(1));
+  if (Bot* bot = session->bot ? &*session->bot : nullptr) {
     // The bot's touches join the frame's before the UI phase sees them.
-    engine.SetUiInputHook([&bot](Scene& scene) {
+    engine.SetUiInputHook([bot](Scene& scene) {
       bot->Feed(scene);
       UiInput::ProcessFrame(scene);
     });
@@ -175,7 +196,7 @@ int Run(const CommandLine& line) {
   options.fullscreen = line.fullscreen;
   options.headless = line.Headless();
   device.Open(options);
-  SoundScope sound(device);
+  session->sound.emplace(device);
 
   FrameLoopOptions loopOptions;
   loopOptions.frames = line.frames;
@@ -183,10 +204,16 @@ int Run(const CommandLine& line) {
   if (line.runs > 0 && loopOptions.fixedDeltaSeconds <= 0) loopOptions.fixedDeltaSeconds = 1.0f / 60;  // soak runs step flat out
   loopOptions.paced = !(line.Headless() && loopOptions.fixedDeltaSeconds > 0);  // tests run flat out
   loopOptions.screenshotPath = line.screenshotPath;
-  loopOptions.script = script ? &*script : nullptr;
   loopOptions.drawEveryFrame = !line.Headless();
-  FrameLoop(engine, device, loopOptions).Run();
-  if (bot && line.runs > 0) std::fputs(Bot::SummaryTable(bot->runs()).c_str(), stdout);
+  session->script = std::move(script);
+  loopOptions.script = session->script ? &*session->script : nullptr;
+  session->loop.emplace(engine, device, loopOptions);
+  session->loop->Run();
+#ifdef __EMSCRIPTEN__
+  session.release();  // the browser's animation frames run the loop from here on
+#else
+  if (session->bot && line.runs > 0) std::fputs(Bot::SummaryTable(session->bot->runs()).c_str(), stdout);
+#endif
   return 0;
 }
 }  // namespace

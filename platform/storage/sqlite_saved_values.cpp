@@ -338,6 +338,11 @@ void SqliteSavedValues::Impl::ReportValuesOfAnotherType() {
 // Checkpoints leave the writer's thread: SQLite's automatic checkpoint is turned off and
 // the checkpointer, on its own connection, hears the log's length after each commit.
 void SqliteSavedValues::Impl::StartCheckpointer(const SqliteSavedValuesOptions& options) {
+#ifdef __EMSCRIPTEN__
+  // A browser page has no threads: SQLite checkpoints during writes (in memory, quick).
+  sqlite3_wal_autocheckpoint(connection, options.checkpointAfterPages);
+  return;
+#endif
   sqlite3_wal_autocheckpoint(connection, 0);
   StoreFileOpening second = OpenCheckpointConnection(path);
   if (!second.connection) {

@@ -1,0 +1,113 @@
+#include "platform/web/web_page.h"
+
+#include <algorithm>
+#include <cmath>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
+namespace {
+float Inset(float cssPx, float pixelsPerCss) {
+  if (!std::isfinite(cssPx) || cssPx <= 0) return 0;
+  return cssPx * pixelsPerCss;
+}
+}  // namespace
+
+Rect WebPage::SafeAreaPx(CssInsets insets, float pixelsPerCss, int widthPx, int heightPx) {
+  if (!std::isfinite(pixelsPerCss) || pixelsPerCss <= 0) pixelsPerCss = 1;
+  const float width = static_cast<float>(std::max(0, widthPx));
+  const float height = static_cast<float>(std::max(0, heightPx));
+  const float left = std::min(Inset(insets.left, pixelsPerCss), width);
+  const float right = std::min(Inset(insets.right, pixelsPerCss), width - left);
+  const float bottom = std::min(Inset(insets.bottom, pixelsPerCss), height);
+  const float top = std::min(Inset(insets.top, pixelsPerCss), height - bottom);
+  return {left, bottom, width - left - right, height - bottom - top};
+}
+
+#ifdef __EMSCRIPTEN__
+
+namespace {
+std::vector<Touch>& DeviceTouches() {
+  static std::vector<Touch> touches;
+  return touches;
+}
+}  // namespace
+
+void WebPage::NoteDeviceTouches(const std::vector<Touch>& touches) { DeviceTouches() = touches; }
+
+// clang-format off
+EM_JS(int, popwave_take_was_hidden, (), {
+  return Module.popwave && Module.popwave.takeWasHidden() ? 1 : 0;
+});
+EM_JS(float, popwave_safe_area_inset, (int side), {
+  return Module.popwave ? Module.popwave.safeAreaInset(side) : 0;
+});
+EM_JS(float, popwave_canvas_pixels_per_css, (), {
+  return Module.popwave ? Module.popwave.canvasPixelsPerCss() : 1;
+});
+EM_JS(void, popwave_sync_save_folder, (), {
+  if (Module.popwave) Module.popwave.syncSaves();
+});
+// clang-format on
+
+void WebPage::RunOnAnimationFrames(void (*frame)(void*), void* arg) {
+  // 0 frames per second: on requestAnimationFrame, at the display's own rate.
+  emscripten_set_main_loop_arg(frame, arg, 0, false);
+}
+
+void WebPage::StopFrames() { emscripten_cancel_main_loop(); }
+
+bool WebPage::TakeWasHidden() { return popwave_take_was_hidden() != 0; }
+
+Rect WebPage::SafeAreaPx(int widthPx, int heightPx) {
+  CssInsets insets{popwave_safe_area_inset(0), popwave_safe_area_inset(1), popwave_safe_area_inset(2),
+                   popwave_safe_area_inset(3)};
+  return SafeAreaPx(insets, popwave_canvas_pixels_per_css(), widthPx, heightPx);
+}
+
+void WebPage::SyncSaveFolder() { popwave_sync_save_folder(); }
+
+#endif
+
+#ifdef __EMSCRIPTEN__
+#include <string>
+
+#include "platform/input.h"
+#include "platform/saved_values.h"
+#include "platform/screen.h"
+
+// For the page's self-test (web/popwave-pre.js): a value of the current store, read and
+// written through the same SavedValues as the game's.
+extern "C" {
+EMSCRIPTEN_KEEPALIVE int popwave_saved_int(const char* key, int defaultValue) {
+  return SavedValues::Current().GetInt(key ? key : "", defaultValue);
+}
+EMSCRIPTEN_KEEPALIVE void popwave_set_saved_int(const char* key, int value) {
+  SavedValues::Current().SetInt(key ? key : "", value);
+}
+// The touches the device delivered in the last frame, as JSON:
+// [{"id":0,"x":1.5,"y":2,"phase":0}], positions in output pixels from the lower-left corner.
+EMSCRIPTEN_KEEPALIVE const char* popwave_touches_json() {
+  static std::string json;
+  json = "[";
+  for (size_t i = 0; i < DeviceTouches().size(); ++i) {
+    const Touch& touch = DeviceTouches()[i];
+    if (i > 0) json += ",";
+    json += "{\"id\":" + std::to_string(touch.fingerId) + ",\"x\":" + std::to_string(touch.position.x) +
+            ",\"y\":" + std::to_string(touch.position.y) + ",\"phase\":" + std::to_string(static_cast<int>(touch.phase)) +
+            "}";
+  }
+  json += "]";
+  return json.c_str();
+}
+// The screen's safe area as the game sees it: [x, y, width, height] in output pixels.
+EMSCRIPTEN_KEEPALIVE const char* popwave_safe_area_json() {
+  static std::string json;
+  const Rect area = Screen::SafeArea();
+  json = "[" + std::to_string(area.x) + "," + std::to_string(area.y) + "," + std::to_string(area.width) + "," +
+         std::to_string(area.height) + "]";
+  return json.c_str();
+}
+}
+#endif

@@ -1,0 +1,264 @@
+"""The browser build in headless Chromium: the page's own parts of the platform.
+
+Run by tests/web/run-web-test.sh after the build, with the page served from a loopback
+server. Each check prints one line; the last line is "N passed, N failed". Exits non-zero
+when any check fails, and when no Chromium can run the page (never passes silently).
+
+  python3 tests/web/web_test.py --url http://127.0.0.1:PORT/ --out DIR
+"""
+
+import argparse
+import json
+import os
+import shutil
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from browser import Browser, BrowserError, find_chromium  # noqa: E402
+from png_image import content_summary  # noqa: E402
+
+PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True}
+SAVED_KEY = "webtest.reload"
+STARTUP_SECONDS = 60
+SCRIPT_FINGERS = 10  # start.script's finger ids start here
+
+
+class Checks:
+    def __init__(self):
+        self.passed = 0
+        self.failed = 0
+
+    def check(self, name, ok, detail=""):
+        if ok:
+            self.passed += 1
+            print(f"ok    {name}" + (f" ({detail})" if detail else ""))
+        else:
+            self.failed += 1
+            print(f"FAIL  {name}" + (f": {detail}" if detail else ""))
+        sys.stdout.flush()
+        return ok
+
+
+def stats(browser):
+    return browser.evaluate("Module.popwave.stats()")
+
+
+def emulate_phone(browser, width, height):
+    browser.call("Emulation.setDeviceMetricsOverride", {**PHONE, "width": width, "height": height})
+    browser.call("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+
+
+def wait_running(browser, frames_beyond=0, timeout=STARTUP_SECONDS):
+    start = browser.evaluate("window.Module && Module.popwave ? Module.popwave.stats().frames : 0") or 0
+    target = start + max(1, frames_beyond)
+    return browser.wait_for(
+        f"window.Module && Module.popwave && Module.popwave.stats().frames >= {target}",
+        timeout,
+        f"the game to run {target} frames",
+    )
+
+
+def trace_events(browser):
+    events = []
+    for line in browser.console_lines():
+        if line.startswith("[log] {"):
+            try:
+                events.append(json.loads(line[len("[log] ") :]))
+            except ValueError:
+                pass
+    return events
+
+
+def saved_int(browser, key, default):
+    return browser.evaluate(
+        f"Module.ccall('popwave_saved_int', 'number', ['string', 'number'], [{json.dumps(key)}, {default}])"
+    )
+
+
+def canvas_follows(browser, width, height, scale):
+    s = stats(browser)
+    want = (round(width * scale), round(height * scale))
+    got = (s["canvasWidth"], s["canvasHeight"])
+    return got == want, f"canvas {got[0]}x{got[1]} px for {width}x{height} CSS px at {scale}x, want {want[0]}x{want[1]}"
+
+
+def run(url, out, checks):
+    profile = tempfile.mkdtemp(prefix="popwave-web-profile-")
+    try:
+        script_url = url.rstrip("/") + "/web-test/start.script"
+        # The trace goes to the page's console, one event a line.
+        page = f"{url}?seed=7&script={script_url}&arg=--trace&arg=/dev/stdout"
+
+        # --- First visit: a scripted start on a phone-sized screen ---
+        browser = Browser(profile)
+        try:
+            emulate_phone(browser, PHONE["width"], PHONE["height"])
+            browser.open(page)
+            wait_running(browser, 90)
+            s = stats(browser)
+            checks.check("the page runs frames on animation frames", s["frames"] >= 90, f"{s['frames']} frames")
+            errors = [line for line in browser.console_lines() if line.startswith(("[error]", "[exception]"))]
+            checks.check("no errors in the console", not errors, "; ".join(errors[:5]))
+            checks.check("the touch script was fetched and handed to the game", s["script"] == "loaded", s["script"])
+            ok, detail = canvas_follows(browser, PHONE["width"], PHONE["height"], PHONE["deviceScaleFactor"])
+            checks.check("the canvas fills the phone screen at its pixel ratio", ok, detail)
+            events = trace_events(browser)
+            names = [e.get("event") for e in events]
+            checks.check(
+                "the game's trace comes through the console",
+                "scene" in names and "spawn" in names,
+                f"{len(events)} trace lines, events {sorted(set(names))}",
+            )
+
+            shot = os.path.join(out, "web-phone.png")
+            browser.screenshot(shot)
+            summary = content_summary(shot)
+            checks.check(
+                "the screenshot shows the game",
+                summary["colours"] >= 40 and summary["differing_share"] >= 0.03,
+                f"{shot}: {summary['colours']} colours, {summary['differing_share']:.1%} away from the background",
+            )
+
+            browser.wait_a_moment(1.0)
+            moved = os.path.join(out, "web-phone-later.png")
+            browser.screenshot(moved)
+            with open(shot, "rb") as a, open(moved, "rb") as b:
+                checks.check("the game moves on", a.read() != b.read(), "two screenshots a second apart differ")
+
+            checks.check("sound waits for a gesture", s["audio"] == "suspended", f"audio context {s['audio']}")
+            cx, cy = PHONE["width"] / 2, PHONE["height"] / 2
+            browser.touch("touchStart", [(cx - 60, cy, 1), (cx + 60, cy + 80, 2)])
+            wait_running(browser, 3)
+            touches = json.loads(browser.evaluate("Module.ccall('popwave_touches_json', 'string', [], [])"))
+            touches = [t for t in touches if t["id"] < SCRIPT_FINGERS]
+            scale = PHONE["deviceScaleFactor"]
+            want = sorted([((cx - 60) * scale, (PHONE["height"] - cy) * scale), ((cx + 60) * scale, (PHONE["height"] - cy - 80) * scale)])
+            got = sorted((t["x"], t["y"]) for t in touches)
+            ids = {t["id"] for t in touches}
+            checks.check(
+                "two fingers are two touches at their output pixels",
+                len(touches) == 2 and len(ids) == 2 and all(abs(a - b) <= scale for g, w in zip(got, want) for a, b in zip(g, w)),
+                f"game saw {touches}, want two ids at {want}",
+            )
+            browser.touch("touchEnd", [])
+            audio = browser.wait_for(
+                "Module.popwave.stats().audio === 'running' && 'running'", 10, "the sound to start after a touch"
+            )
+            checks.check("sound starts after the first touch", audio == "running")
+
+            emulate_phone(browser, PHONE["height"], PHONE["width"])
+            wait_running(browser, 10)
+            ok, detail = canvas_follows(browser, PHONE["height"], PHONE["width"], PHONE["deviceScaleFactor"])
+            checks.check("the canvas follows a rotation", ok, detail)
+            emulate_phone(browser, PHONE["width"], PHONE["height"])
+            wait_running(browser, 10)
+
+            # Hidden tab: another tab in front; no frames run and the sound stops.
+            other = browser.call("Target.createTarget", {"url": "about:blank"}, session=False)["targetId"]
+            browser.call("Target.activateTarget", {"targetId": other}, session=False)
+            browser.wait_for("document.hidden", 10, "the tab to be hidden")
+            hidden_from = stats(browser)["frames"]
+            browser.wait_a_moment(1.0)
+            s = stats(browser)
+            checks.check(
+                "a hidden tab runs no frames and is silent",
+                s["frames"] - hidden_from <= 1 and s["audio"] != "running",
+                f"{s['frames'] - hidden_from} frames while hidden, audio context {s['audio']}",
+            )
+            browser.call("Target.closeTarget", {"targetId": other}, session=False)
+            browser.call("Page.bringToFront")
+            browser.wait_for("!document.hidden", 10, "the tab to show again")
+            wait_running(browser, 10)
+            audio = browser.wait_for(
+                "Module.popwave.stats().audio === 'running' && 'running'", 10, "the sound to come back"
+            )
+            checks.check("the tab shown again runs and sounds", audio == "running")
+
+            # Saved progress: a write through the game's store, then a reload.
+            value = int(time.time()) % 100000 + 11
+            syncs = stats(browser)["syncsDone"]
+            browser.evaluate(
+                f"Module.ccall('popwave_set_saved_int', null, ['string', 'number'], [{json.dumps(SAVED_KEY)}, {value}])"
+            )
+            browser.wait_for(
+                f"(s => s.syncsDone > {syncs} && !s.syncing)(Module.popwave.stats())",
+                10,
+                "the write to reach IndexedDB",
+            )
+            checks.check("a write reaches IndexedDB within a frame or two", stats(browser)["syncError"] == "")
+
+            frame = stats(browser)
+            checks.check(
+                "frame time",
+                frame["frameMsMedian"] > 0,
+                f"median {frame['frameMsMedian']:.2f} ms, 95th percentile {frame['frameMsP95']:.2f} ms of work per frame; "
+                f"animation frames {frame['frameIntervalMsMedian']:.1f} ms apart",
+            )
+
+            browser.call("Page.reload")
+            wait_running(browser, 10)
+            got = saved_int(browser, SAVED_KEY, -1)
+            checks.check("a reload keeps the saved value", got == value, f"read {got}, wrote {value}")
+        finally:
+            browser.close()
+
+        # --- The browser closed and opened again on the same profile, on a phone with a
+        # notch (insets given by the page address: headless Chromium has no notch) ---
+        browser = Browser(profile)
+        try:
+            emulate_phone(browser, PHONE["width"], PHONE["height"])
+            browser.open(url + "?safe-area=47,0,34,0")
+            wait_running(browser, 10)
+            got = saved_int(browser, SAVED_KEY, -1)
+            checks.check("a closed and reopened browser keeps the saved value", got == value, f"read {got}, wrote {value}")
+            area = json.loads(browser.evaluate("Module.ccall('popwave_safe_area_json', 'string', [], [])"))
+            scale = PHONE["deviceScaleFactor"]
+            want = [0, 34 * scale, PHONE["width"] * scale, (PHONE["height"] - 47 - 34) * scale]
+            checks.check("the safe area comes from the page", area == want, f"game's safe area {area}, want {want}")
+        finally:
+            browser.close()
+
+        # --- A desktop browser: the mouse is one finger ---
+        browser = Browser(profile, width=800, height=900, scale=1)
+        try:
+            browser.open(url)
+            wait_running(browser, 10)
+            browser.call("Input.dispatchMouseEvent", {"type": "mousePressed", "x": 200, "y": 300, "button": "left", "clickCount": 1})
+            wait_running(browser, 3)
+            touches = json.loads(browser.evaluate("Module.ccall('popwave_touches_json', 'string', [], [])"))
+            s = stats(browser)
+            want = (200 * s["canvasWidth"] / s["cssWidth"], (s["cssHeight"] - 300) * s["canvasHeight"] / s["cssHeight"])
+            checks.check(
+                "the mouse is one finger",
+                len(touches) == 1 and abs(touches[0]["x"] - want[0]) <= 2 and abs(touches[0]["y"] - want[1]) <= 2,
+                f"game saw {touches}, want one at {want}",
+            )
+            browser.call("Input.dispatchMouseEvent", {"type": "mouseReleased", "x": 200, "y": 300, "button": "left", "clickCount": 1})
+        finally:
+            browser.close()
+    finally:
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--url", required=True)
+    parser.add_argument("--out", required=True, help="folder for screenshots")
+    args = parser.parse_args()
+    os.makedirs(args.out, exist_ok=True)
+    checks = Checks()
+    if not find_chromium():
+        checks.check("Chromium is installed", False, "no chromium on this machine: the web build cannot be tested")
+    else:
+        try:
+            run(args.url, args.out, checks)
+        except BrowserError as error:
+            checks.check("the page could be driven to the end", False, str(error))
+    print(f"{checks.passed} passed, {checks.failed} failed")
+    return 0 if checks.failed == 0 and checks.passed > 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
