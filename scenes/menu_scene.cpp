@@ -1,6 +1,5 @@
 #include "scenes/menu_scene.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,132 +24,36 @@
 #include "scenes/content.h"
 #include "scenes/scenes.h"
 #include "scenes/theme_panel.h"
+#include "scenes/ui_builder.h"
+#include "scenes/ui_style.h"
 #include "scenes/upgrade_panel.h"
 #include "util/rotate.h"
 #include "util/safe_area.h"
 #include "util/sound.h"
-#include "util/trace.h"
 
 namespace {
-// Canvas units on the 1080 x 1920 reference; spacing on an 8-unit grid.
-constexpr float kLogoSize = 200;
-constexpr float kTitleSize = 88;
-constexpr float kTextSize = 56;
-constexpr float kSmallSize = 44;
-constexpr float kTinySize = 36;
+using namespace ui_style;
+
 constexpr float kBarHeight = 248;  // the bottom bar with the three view buttons
 constexpr float kReferenceHeight = Canvas::kReferenceResolution.y;
 // The settings box's share of the right panel's height: 640 units above the bar.
 constexpr float kSettingsShare = 640 / (kReferenceHeight - kBarHeight);
-constexpr UiBorder kPillBorder{64, 64, 64, 64};
-constexpr UiBorder kPanelBorder{48, 48, 48, 48};
 
-constexpr Color kInk{0.96f, 0.97f, 1.0f, 1};
-constexpr Color kSoftInk{0.72f, 0.76f, 0.9f, 1};
-constexpr Color kButtonInk{0.1f, 0.12f, 0.24f, 1};
-constexpr Color kPanel{0.16f, 0.2f, 0.36f, 1};
-constexpr Color kSheet{0.09f, 0.11f, 0.22f, 1};
-constexpr Color kTrack{0.05f, 0.07f, 0.16f, 0.65f};
-constexpr Color kDim{0.02f, 0.03f, 0.08f, 0.6f};
-constexpr Color kSky{0.29f, 0.65f, 0.94f, 1};
-constexpr Color kMint{0.27f, 0.81f, 0.62f, 1};
-constexpr Color kGold{0.98f, 0.73f, 0.18f, 1};
-constexpr Color kCoral{0.96f, 0.43f, 0.34f, 1};
-constexpr Color kViolet{0.55f, 0.41f, 0.92f, 1};
-constexpr Color kCover{0.07f, 0.08f, 0.17f, 1};
-
-class MenuBuilder {
- public:
-  MenuBuilder(Scene& scene, Object& root, const GameContent& content) : scene_(scene), root_(root), content_(content) {
-    icons_ = std::make_shared<SpriteSet>(SpriteSet{content.hud.coin});
-  }
-
-  RectTransform* Rect(Object* parent, const std::string& name) {
-    return scene_.CreateObject(name, parent ? parent : &root_).AddBehaviour<RectTransform>();
-  }
-  RectTransform* At(Object* parent, const std::string& name, Vec2 anchor, Vec2 size, Vec2 position = {}) {
-    RectTransform* rt = Rect(parent, name);
-    rt->SetAnchorPoint(anchor, size, position);
-    return rt;
-  }
-  RectTransform* Fill(Object* parent, const std::string& name) {
-    RectTransform* rt = Rect(parent, name);
-    rt->Stretch();
-    return rt;
-  }
-  // Covers the anchors' span of parent (fractions of its width and height).
-  RectTransform* Span(Object* parent, const std::string& name, Vec2 anchorMin, Vec2 anchorMax) {
-    RectTransform* rt = Rect(parent, name);
-    rt->anchorMin = anchorMin;
-    rt->anchorMax = anchorMax;
-    rt->sizeDelta = {0, 0};
-    return rt;
-  }
-  UiImage* Image(RectTransform* rt, Color color, SpriteRef sprite = nullptr, UiImage::Type type = UiImage::Type::Simple,
-                 UiBorder border = {}) {
-    UiImage* image = rt->object().AddBehaviour<UiImage>();
-    image->color = color;
-    image->sprite = std::move(sprite);
-    image->type = type;
-    image->border = border;
-    return image;
-  }
-  UiImage* Pill(RectTransform* rt, Color color) {
-    return Image(rt, color, content_.hud.pill, UiImage::Type::Sliced, kPillBorder);
-  }
-  UiImage* PanelImage(RectTransform* rt, Color color) {
-    return Image(rt, color, content_.hud.panel, UiImage::Type::Sliced, kPanelBorder);
-  }
-  Label* Text(RectTransform* rt, const std::string& text, float size, Color color, FontWeight weight = FontWeight::Bold,
-              TextAnchor alignment = TextAnchor::MiddleCenter) {
-    Label* label = rt->object().AddBehaviour<Label>();
-    label->text = text;
-    label->fontSizeUnits = size;
-    label->color = color;
-    label->weight = weight;
-    label->alignment = alignment;
-    label->sprites = icons_;
-    return label;
-  }
-  // A pill button with a label; every click is traced under the button's name.
-  Button* PillButton(Object* parent, const std::string& name, Vec2 anchor, Vec2 size, Vec2 position,
-                     const std::string& text, Color color, float textSize = kTextSize, Label** labelOut = nullptr) {
-    RectTransform* rt = At(parent, name, anchor, size, position);
-    Pill(rt, color);
-    Button* button = Traced(rt->object().AddBehaviour<Button>(), name);
-    Label* label = Text(Fill(&rt->object(), "Text"), text, textSize, kButtonInk);
-    if (labelOut) *labelOut = label;
-    return button;
-  }
-  static Button* Traced(Button* button, const std::string& name) {
-    button->onClick.AddListener([name] {
-      if (Trace::On()) Trace::Event("click").String("control", name);
-    });
-    return button;
-  }
-  // A pop-up box in the middle of the screen, hidden and at scale 0 as built; StartUI's
-  // ShowMenu grows it in.
-  RectTransform* PopUp(const std::string& name, Vec2 size, const std::string& title, const std::string& text) {
-    RectTransform* box = At(nullptr, name, {0.5f, 0.5f}, size);
-    PanelImage(box, kPanel);
-    Text(At(&box->object(), "Title", {0.5f, 1}, {size.x - 96, 128}, {0, -96}), title, kTitleSize, kGold);
-    RectTransform* body = Rect(&box->object(), "Text");
-    body->Stretch(72, 304, 72, 232);
-    Label* label = Text(body, text, kSmallSize, kInk, FontWeight::Medium);
-    label->wrap = true;
-    box->object().SetLocalScale(Vec3::Zero());
-    box->object().SetActive(false);
-    return box;
-  }
-
-  Scene& scene() { return scene_; }
-
- private:
-  Scene& scene_;
-  Object& root_;
-  const GameContent& content_;
-  std::shared_ptr<SpriteSet> icons_;
-};
+// A pop-up box in the middle of the screen, hidden and at scale 0 as built; StartUI's
+// ShowMenu grows it in.
+RectTransform* PopUp(UiBuilder& b, const std::string& name, Vec2 size, const std::string& title,
+                     const std::string& text) {
+  RectTransform* box = b.At(nullptr, name, {0.5f, 0.5f}, size);
+  b.PanelImage(box, kPanel);
+  b.Text(b.At(&box->object(), "Title", {0.5f, 1}, {size.x - 96, 128}, {0, -96}), title, kTitleSize, kGold);
+  RectTransform* body = b.Rect(&box->object(), "Text");
+  body->Stretch(72, 304, 72, 232);
+  Label* label = b.Text(body, text, kSmallSize, kInk, FontWeight::Medium);
+  label->wrap = true;
+  box->object().SetLocalScale(Vec3::Zero());
+  box->object().SetActive(false);
+  return box;
+}
 
 void AddSound(Scene& scene, const GameContent& content) {
   Object& sound = scene.CreateObject("Sound");
@@ -179,7 +82,7 @@ struct HomeView {
   Object* chill = nullptr;
 };
 
-HomeView BuildHome(MenuBuilder& b, StartUI& ui, const GameContent& content) {
+HomeView BuildHome(UiBuilder& b, StartUI& ui, const GameContent& content) {
   HomeView home;
   RectTransform* view = b.Fill(nullptr, "Home");
   Object* v = &view->object();
@@ -216,34 +119,22 @@ HomeView BuildHome(MenuBuilder& b, StartUI& ui, const GameContent& content) {
 
 // A side panel over the home view, above the bottom bar; the slide menu moves it sideways
 // by its own width.
-RectTransform* SidePanel(MenuBuilder& b, const std::string& name) {
+RectTransform* SidePanel(UiBuilder& b, const std::string& name) {
   RectTransform* panel = b.Span(nullptr, name, {0, kBarHeight / kReferenceHeight}, {1, 1});
   b.Image(panel, kSheet);
   panel->object().SetActive(false);  // the slide menu shows it when it slides in
   return panel;
 }
 
-void BuildSettings(MenuBuilder& b, Object& parent, StartUI& ui, Object& confirm, UpgradeUI& upgrades) {
+void BuildSettings(UiBuilder& b, Object& parent, StartUI& ui, Object& confirm, UpgradeUI& upgrades) {
   RectTransform* box = b.Span(&parent, "Settings", {0, 0}, {1, kSettingsShare});
   RectTransform* inner = b.Rect(&box->object(), "Box");
   inner->Stretch(48, 32, 48, 16);
   b.PanelImage(inner, kPanel);
   Object* in = &inner->object();
   b.Text(b.At(in, "Title", {0.5f, 1}, {800, 112}, {0, -72}), "SETTINGS", kTitleSize, kInk);
-  {
-    RectTransform* rt = b.At(in, "SoundToggle", {0.5f, 1}, {640, 112}, {0, -200});
-    b.Pill(rt, kSky);
-    MenuBuilder::Traced(rt->object().AddBehaviour<Button>(), "SoundToggle");
-    auto* toggle = rt->object().AddBehaviour<ToggleButton>();
-    toggle->boolSaveStore = "sound";  // the same switch as the pause panel's
-    StartUI* start = &ui;
-    toggle->onToggle.AddListener([start] { start->ToggleSound(); });
-    b.Text(b.Fill(&rt->object(), "On"), "SOUND: ON", kTextSize, kButtonInk);
-    RectTransform* off = b.Fill(&rt->object(), "Off");
-    b.Text(off, "SOUND: OFF", kTextSize, kButtonInk);
-    off->object().SetActive(false);
-  }
   StartUI* start = &ui;
+  b.SoundToggle(in, {640, 112}, {0, -200})->onToggle.AddListener([start] { start->ToggleSound(); });
   Button* replay = b.PillButton(in, "ReplayTutorialButton", {0.5f, 1}, {640, 112}, {0, -328}, "REPLAY TUTORIAL", kMint);
   UpgradeUI* shop = &upgrades;
   replay->onClick.AddListener([start, shop] {
@@ -262,7 +153,7 @@ struct Bar {
   RectTransform* indicator = nullptr;
 };
 
-Bar BuildBar(MenuBuilder& b) {
+Bar BuildBar(UiBuilder& b) {
   Bar bar;
   RectTransform* strip = b.Span(nullptr, "NavBar", {0, 0}, {1, kBarHeight / Canvas::kReferenceResolution.y});
   b.Image(strip, kPanel);
@@ -283,7 +174,7 @@ Bar BuildBar(MenuBuilder& b) {
   return bar;
 }
 
-MenuTutorial* BuildMenuTutorial(MenuBuilder& b, const GameContent& content) {
+MenuTutorial* BuildMenuTutorial(UiBuilder& b, const GameContent& content) {
   RectTransform* layer = b.Fill(nullptr, "MenuTutorial");
   b.Image(layer, {0, 0, 0, 0.45f});
   layer->object().SetActive(false);  // hidden as built; the start menu shows it
@@ -325,10 +216,10 @@ void BuildMenuScene(Scene& scene, const GameContent& content) {
   root.AddBehaviour<Canvas>();
   // Everything the player reads or presses stays inside the safe area; the overlay and the
   // cover fill the whole screen.
-  MenuBuilder screen(scene, root, content);
+  UiBuilder screen(scene, root, content.hud);
   RectTransform* safe = screen.Fill(nullptr, "SafeArea");
   root.AddBehaviour<SafeArea>()->panels = {safe};
-  MenuBuilder b(scene, safe->object(), content);
+  UiBuilder b(scene, safe->object(), content.hud, screen.icons());
   auto* ui = root.AddBehaviour<StartUI>();
   for (const ExternalLink& link : content.links) ui->links.push_back(link.url);
   ui->neutralUpgradeValues = UpgradeUI::NeutralValues(content.upgrades);
@@ -348,11 +239,10 @@ void BuildMenuScene(Scene& scene, const GameContent& content) {
   slide->homeBtn = bar.home;
 
   // The pop-ups over the overlay that keeps touches from everything under them.
-  RectTransform* overlay = screen.Fill(nullptr, "NoTouchOverlay");
-  screen.Image(overlay, kDim);
+  RectTransform* overlay = screen.Overlay("NoTouchOverlay");
   overlay->object().SetActive(false);
   ui->noTouchOverlay = &overlay->object();
-  RectTransform* confirm = screen.PopUp("ConfirmErase", {880, 760}, "ERASE ALL?",
+  RectTransform* confirm = PopUp(screen, "ConfirmErase", {880, 760}, "ERASE ALL?",
                                    "Cash, upgrades, themes and both tutorials go back to the start. This cannot be undone.");
   Object* c = &confirm->object();
   Button* eraseYes = screen.PillButton(c, "EraseConfirmButton", {0.5f, 0}, {600, 112}, {0, 200}, "ERASE", kCoral);
@@ -361,7 +251,7 @@ void BuildMenuScene(Scene& scene, const GameContent& content) {
   eraseNo->onClick.AddListener([ui, c] { ui->HideMenu(c); });
   BuildSettings(b, right->object(), *ui, *c, upgrades);
 
-  RectTransform* ad = screen.PopUp("Ad", {880, 760}, "CHILL MODE",
+  RectTransform* ad = PopUp(screen, "Ad", {880, 760}, "CHILL MODE",
                               "No timer and no quota: pop bubbles for as long as you like. Try a relaxed run!");
   Object* a = &ad->object();
   Button* adTry = screen.PillButton(a, "AdTryButton", {0.5f, 0}, {600, 112}, {0, 200}, "TRY IT", kMint);
@@ -380,10 +270,7 @@ void BuildMenuScene(Scene& scene, const GameContent& content) {
   ui->disabledObjectsBeforeTutorial = {bar.object, home.chill};
 
   // The cover, last so it draws over everything.
-  RectTransform* cover = screen.At(nullptr, "SceneCover", {0.5f, 0.5f}, {200, 200});
-  screen.Image(cover, kCover, content.hud.disc)->raycastTarget = false;
-  cover->object().SetLocalScale(Vec3::One() * 20);
-  ui->sceneAnim = cover->object().AddBehaviour<SceneAnimation>();
+  ui->sceneAnim = screen.SceneCover();
   // The start control hands the bought upgrades to the run, then leaves through the cover.
   UpgradeUI* shop = &upgrades;
   home.start->onClick.AddListener([ui, shop] {

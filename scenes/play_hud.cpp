@@ -1,6 +1,5 @@
 #include "scenes/play_hud.h"
 
-#include <memory>
 #include <string>
 
 #include "gameplay/game.h"
@@ -20,102 +19,13 @@
 #include "play_ui/tutorial.h"
 #include "scenes/content.h"
 #include "scenes/scenes.h"
-#include "util/trace.h"
+#include "scenes/ui_builder.h"
+#include "scenes/ui_style.h"
 
 namespace {
-// Canvas units on the 1080 x 1920 reference; spacing on an 8-unit grid.
-constexpr float kTitleSize = 88;
-constexpr float kTextSize = 56;
-constexpr float kSmallSize = 44;
-constexpr UiBorder kPillBorder{64, 64, 64, 64};
-constexpr UiBorder kPanelBorder{48, 48, 48, 48};
+using namespace ui_style;
 
-constexpr Color kInk{0.96f, 0.97f, 1.0f, 1};
-constexpr Color kButtonInk{0.1f, 0.12f, 0.24f, 1};
-constexpr Color kPanel{0.16f, 0.2f, 0.36f, 1};
-constexpr Color kTrack{0.05f, 0.07f, 0.16f, 0.65f};
-constexpr Color kDim{0.02f, 0.03f, 0.08f, 0.6f};
-constexpr Color kSky{0.29f, 0.65f, 0.94f, 1};
-constexpr Color kMint{0.27f, 0.81f, 0.62f, 1};
-constexpr Color kGold{0.98f, 0.73f, 0.18f, 1};
-constexpr Color kCoral{0.96f, 0.43f, 0.34f, 1};
-constexpr Color kViolet{0.55f, 0.41f, 0.92f, 1};
-constexpr Color kCover{0.07f, 0.08f, 0.17f, 1};
-
-class HudBuilder {
- public:
-  HudBuilder(Scene& scene, Object& root, const GameContent::HudSprites& sprites) : scene_(scene), root_(root) {
-    icons_ = std::make_shared<SpriteSet>(SpriteSet{sprites.coin});
-    pill_ = sprites.pill;
-    panel_ = sprites.panel;
-  }
-
-  RectTransform* Rect(Object* parent, const std::string& name) {
-    return scene_.CreateObject(name, parent ? parent : &root_).AddBehaviour<RectTransform>();
-  }
-  // An element placed at an anchor point of parent (its pivot there too).
-  RectTransform* At(Object* parent, const std::string& name, Vec2 anchor, Vec2 size, Vec2 position = {}) {
-    RectTransform* rt = Rect(parent, name);
-    rt->SetAnchorPoint(anchor, size, position);
-    return rt;
-  }
-  RectTransform* Fill(Object* parent, const std::string& name) {
-    RectTransform* rt = Rect(parent, name);
-    rt->Stretch();
-    return rt;
-  }
-  UiImage* Image(RectTransform* rt, Color color, SpriteRef sprite = nullptr, UiImage::Type type = UiImage::Type::Simple,
-                 UiBorder border = {}) {
-    UiImage* image = rt->object().AddBehaviour<UiImage>();
-    image->color = color;
-    image->sprite = std::move(sprite);
-    image->type = type;
-    image->border = border;
-    return image;
-  }
-  UiImage* Pill(RectTransform* rt, Color color) { return Image(rt, color, pill_, UiImage::Type::Sliced, kPillBorder); }
-  UiImage* PanelImage(RectTransform* rt, Color color) { return Image(rt, color, panel_, UiImage::Type::Sliced, kPanelBorder); }
-  Label* Text(RectTransform* rt, const std::string& text, float size, Color color, FontWeight weight = FontWeight::Bold,
-              TextAnchor alignment = TextAnchor::MiddleCenter) {
-    Label* label = rt->object().AddBehaviour<Label>();
-    label->text = text;
-    label->fontSizeUnits = size;
-    label->color = color;
-    label->weight = weight;
-    label->alignment = alignment;
-    label->sprites = icons_;
-    return label;
-  }
-  // A pill button with a label; every click is traced under the button's name.
-  Button* PillButton(Object* parent, const std::string& name, Vec2 anchor, Vec2 size, Vec2 position, const std::string& text,
-                     Color color) {
-    RectTransform* rt = At(parent, name, anchor, size, position);
-    Pill(rt, color);
-    Button* button = Traced(rt->object().AddBehaviour<Button>(), name);
-    Text(Fill(&rt->object(), "Text"), text, kTextSize, kButtonInk);
-    return button;
-  }
-  static Button* Traced(Button* button, const std::string& name) {
-    button->onClick.AddListener([name] {
-      if (Trace::On()) Trace::Event("click").String("control", name);
-    });
-    return button;
-  }
-  // A full-screen layer that dims the field and keeps touches from it.
-  RectTransform* Overlay(const std::string& name) {
-    RectTransform* rt = Fill(nullptr, name);
-    Image(rt, kDim);
-    return rt;
-  }
-
- private:
-  Scene& scene_;
-  Object& root_;
-  std::shared_ptr<SpriteSet> icons_;
-  SpriteRef pill_, panel_;
-};
-
-Slider* Bar(HudBuilder& b, const std::string& name, float top, Color fillColor, UiImage** fillImage) {
+Slider* Bar(UiBuilder& b, const std::string& name, float top, Color fillColor, UiImage** fillImage) {
   RectTransform* track = b.At(nullptr, name, {0.5f, 1}, {880, 40}, {0, -top});
   b.Pill(track, kTrack);
   Slider* slider = track->object().AddBehaviour<Slider>();
@@ -133,7 +43,7 @@ Slider* Bar(HudBuilder& b, const std::string& name, float top, Color fillColor, 
 PlayHud BuildPlayHud(Scene& scene, const GameContent& content, Game& game) {
   Object& root = scene.CreateObject("HUD");
   auto* canvas = root.AddBehaviour<Canvas>();
-  HudBuilder b(scene, root, content.hud);
+  UiBuilder b(scene, root, content.hud);
   PlayHud hud;
   GameUI* ui = hud.ui = root.AddBehaviour<GameUI>();
   ui->canvas = canvas;
@@ -145,7 +55,7 @@ PlayHud BuildPlayHud(Scene& scene, const GameContent& content, Game& game) {
   ui->waveNumber = b.Text(b.At(nullptr, "WaveNumber", {0.5f, 1}, {640, 120}, {0, -176}), "", kTitleSize, kInk);
   RectTransform* pause = b.At(nullptr, "PauseButton", {1, 1}, {128, 128}, {-48, -32});
   b.Image(pause, kInk, content.hud.pause);
-  Button* pauseButton = HudBuilder::Traced(pause->object().AddBehaviour<Button>(), "PauseButton");
+  Button* pauseButton = UiBuilder::Traced(pause->object().AddBehaviour<Button>(), "PauseButton");
 
   ui->waveTimerSlider = Bar(b, "WaveTimer", 312, kMint, &ui->waveTimerSliderFill);
   ui->waveTimerSliderGradient.SetKeys({{0, kCoral}, {0.45f, kGold}, {1, kMint}});
@@ -182,19 +92,8 @@ PlayHud BuildPlayHud(Scene& scene, const GameContent& content, Game& game) {
     ui->ResumeGame();
     pausePanelObject->SetActive(false);
   });
-  {
-    RectTransform* rt = b.At(&pauseBox->object(), "SoundToggle", {0.5f, 1}, {560, 112}, {0, -392});
-    b.Pill(rt, kSky);
-    HudBuilder::Traced(rt->object().AddBehaviour<Button>(), "SoundToggle");
-    // The toggle's two children are its looks, on first; the HUD calls Init when it starts.
-    auto* toggle = rt->object().AddBehaviour<ToggleButton>();
-    toggle->boolSaveStore = "sound";
-    toggle->onToggle.AddListener([ui] { ui->ToggleSound(); });
-    b.Text(b.Fill(&rt->object(), "On"), "SOUND: ON", kTextSize, kButtonInk);
-    RectTransform* off = b.Fill(&rt->object(), "Off");
-    b.Text(off, "SOUND: OFF", kTextSize, kButtonInk);
-    off->object().SetActive(false);
-  }
+  // The HUD calls the switch's Init when it starts.
+  b.SoundToggle(&pauseBox->object(), {560, 112}, {0, -392})->onToggle.AddListener([ui] { ui->ToggleSound(); });
   Button* toMenu = b.PillButton(&pauseBox->object(), "PauseMenuButton", {0.5f, 1}, {560, 112}, {0, -536}, "MENU", kGold);
   toMenu->onClick.AddListener([ui] {
     ui->ResumeGame();
@@ -246,11 +145,6 @@ PlayHud BuildPlayHud(Scene& scene, const GameContent& content, Game& game) {
   next->onClick.AddListener([tutorial] { tutorial->Next(); });
   game.tutorial = tutorial;
 
-  // The cover, last so it draws over everything: at rest it covers the screen and it
-  // shrinks away when the scene starts.
-  RectTransform* cover = b.At(nullptr, "SceneCover", {0.5f, 0.5f}, {200, 200});
-  b.Image(cover, kCover, content.hud.disc)->raycastTarget = false;
-  cover->object().SetLocalScale(Vec3::One() * 20);
-  ui->sceneAnim = cover->object().AddBehaviour<SceneAnimation>();
+  ui->sceneAnim = b.SceneCover();
   return hud;
 }

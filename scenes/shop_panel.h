@@ -1,37 +1,32 @@
 #pragma once
-// The parts the two shop panels share: the look (colours, sizes on the 8-unit grid of the
-// 1080 x 1920 canvas, the pill and panel shapes) and a few helpers that put a rect, an
-// image or a label on an object. Header-only and internal to the panel builders.
+// The parts the two shop panels share: the values of their own look that differ from the
+// rest of the menu's (the denser type, the deeper track, the backdrop), the header with the
+// title and the cash, and the scrolling list the rows go in. The palette, the type scale
+// and the helpers are ui_style.h and ui_builder.h. Header-only and internal to the panel
+// builders.
 
-#include <memory>
 #include <string>
-#include <utility>
 
 #include "platform/object.h"
-#include "platform/scene.h"
-#include "platform/ui/label.h"
+#include "platform/ui/layout_group.h"
 #include "platform/ui/rect_transform.h"
-#include "platform/ui/ui_image.h"
-#include "scenes/content.h"
+#include "platform/ui/scroll_view.h"
+#include "scenes/ui_builder.h"
+#include "scenes/ui_style.h"
 
 namespace shop_panel {
 
-constexpr float kTitleSize = 88;
-constexpr float kTextSize = 56;
-constexpr float kSmallSize = 40;
-constexpr UiBorder kPillBorder{64, 64, 64, 64};
-constexpr UiBorder kPanelBorder{48, 48, 48, 48};
+using namespace ui_style;
 
-constexpr Color kBackdrop{0.07f, 0.08f, 0.17f, 0.97f};
-constexpr Color kCard{0.16f, 0.2f, 0.36f, 1};
+// The shops' small text (cell titles, price tags) is a step smaller than the menu's, and
+// their titles a touch bluer than the menu's soft ink.
+constexpr float kShopSmallSize = 40;
+constexpr Color kShopSoftInk{0.72f, 0.77f, 0.93f, 1};
+// The cash pill's track is deeper than the bottom bar's.
+constexpr Color kShopTrack{0.05f, 0.07f, 0.16f, 0.8f};
+// The panel's ground, the scene cover's colour all but opaque, and a card's gloss.
+constexpr Color kBackdrop{kCover.r, kCover.g, kCover.b, 0.97f};
 constexpr Color kCardGloss{1, 1, 1, 0.06f};
-constexpr Color kTrack{0.05f, 0.07f, 0.16f, 0.8f};
-constexpr Color kInk{0.96f, 0.97f, 1.0f, 1};
-constexpr Color kSoftInk{0.72f, 0.77f, 0.93f, 1};
-constexpr Color kButtonInk{0.1f, 0.12f, 0.24f, 1};
-constexpr Color kGold{0.98f, 0.73f, 0.18f, 1};
-constexpr Color kMint{0.27f, 0.81f, 0.62f, 1};
-constexpr Color kSky{0.29f, 0.65f, 0.94f, 1};
 
 // The header of a panel: the title and the cash pill below it.
 constexpr float kTitleTop = 64;
@@ -42,64 +37,45 @@ constexpr float kListSide = 48;
 constexpr float kListTop = 320;
 constexpr float kListBottom = 32;
 
-inline RectTransform* Element(Object& parent, const std::string& name) {
-  return parent.scene().CreateObject(name, &parent).AddBehaviour<RectTransform>();
-}
-inline RectTransform* At(Object& parent, const std::string& name, Vec2 anchor, Vec2 size, Vec2 position = {}) {
-  RectTransform* rt = Element(parent, name);
-  rt->SetAnchorPoint(anchor, size, position);
-  return rt;
-}
-inline RectTransform* Fill(Object& parent, const std::string& name) {
-  RectTransform* rt = Element(parent, name);
-  rt->Stretch();
-  return rt;
-}
-inline UiImage* Image(RectTransform* rt, Color color, SpriteRef sprite = nullptr, UiImage::Type type = UiImage::Type::Simple,
-                      UiBorder border = {}) {
-  UiImage* image = rt->object().AddBehaviour<UiImage>();
-  image->color = color;
-  image->sprite = std::move(sprite);
-  image->type = type;
-  image->border = border;
-  return image;
-}
-inline UiImage* Pill(RectTransform* rt, const GameContent::HudSprites& hud, Color color) {
-  return Image(rt, color, hud.pill, UiImage::Type::Sliced, kPillBorder);
-}
-inline UiImage* Card(RectTransform* rt, const GameContent::HudSprites& hud, Color color) {
-  return Image(rt, color, hud.panel, UiImage::Type::Sliced, kPanelBorder);
-}
-inline Label* Text(RectTransform* rt, const std::shared_ptr<const SpriteSet>& icons, const std::string& text, float size,
-                   Color color, FontWeight weight = FontWeight::Bold) {
-  Label* label = rt->object().AddBehaviour<Label>();
-  label->text = text;
-  label->fontSizeUnits = size;
-  label->color = color;
-  label->weight = weight;
-  label->sprites = icons;
-  return label;
-}
-// The cash icon as sprite 0 of the labels.
-inline std::shared_ptr<const SpriteSet> Icons(const GameContent& content) {
-  return std::make_shared<const SpriteSet>(SpriteSet{content.hud.coin});
-}
-
-// The panel's root over parent, its backdrop (which keeps touches from what lies under it),
-// the title and the cash label.
+// The panel's root over the builder's root, its backdrop (which keeps touches from what
+// lies under it), the title and the cash label.
 struct Header {
   RectTransform* root;
   Label* cash;
 };
-inline Header BuildHeader(Object& parent, const GameContent& content, const std::shared_ptr<const SpriteSet>& icons,
-                          const std::string& name, const std::string& title) {
-  RectTransform* root = Fill(parent, name);
-  Image(root, kBackdrop);
-  Text(At(root->object(), "Title", {0.5f, 1}, {880, 120}, {0, -kTitleTop}), icons, title, kTitleSize, kInk);
-  RectTransform* cashPill = At(root->object(), "Cash", {0.5f, 1}, {432, 104}, {0, -kCashTop});
-  Pill(cashPill, content.hud, kTrack)->raycastTarget = false;
-  Label* cash = Text(Fill(cashPill->object(), "Text"), icons, "", kTextSize, kGold);
+inline Header BuildHeader(UiBuilder& b, const std::string& name, const std::string& title) {
+  RectTransform* root = b.Fill(nullptr, name);
+  UiBuilder::Image(root, kBackdrop);
+  b.Text(b.At(&root->object(), "Title", {0.5f, 1}, {880, 120}, {0, -kTitleTop}), title, kTitleSize, kInk);
+  RectTransform* cashPill = b.At(&root->object(), "Cash", {0.5f, 1}, {432, 104}, {0, -kCashTop});
+  b.Pill(cashPill, kShopTrack)->raycastTarget = false;
+  Label* cash = b.Text(b.Fill(&cashPill->object(), "Text"), "", kTextSize, kGold);
   return {root, cash};
+}
+
+// The scrolling list below the header: a view named name that catches drags beginning
+// between the rows, and its "Content", a column of rows spacing apart that grows to fit
+// them.
+struct List {
+  ScrollView* scroll;
+  RectTransform* content;
+};
+inline List BuildList(UiBuilder& b, Object& root, const std::string& name, float spacing) {
+  RectTransform* view = b.Rect(&root, name);
+  view->Stretch(kListSide, kListBottom, kListSide, kListTop);
+  UiBuilder::Image(view, {0, 0, 0, 0});
+  ScrollView* scroll = view->object().AddBehaviour<ScrollView>();
+  RectTransform* list = b.Rect(&view->object(), "Content");
+  list->anchorMin = {0, 1};
+  list->anchorMax = {1, 1};
+  list->pivot = {0.5f, 1};
+  list->sizeDelta = {0, 0};
+  auto* layout = list->object().AddBehaviour<VerticalLayoutGroup>();
+  layout->spacing = spacing;
+  layout->padding = {0, 0, 8, 8};
+  layout->fitContent = true;
+  scroll->content = list;
+  return {scroll, list};
 }
 
 }  // namespace shop_panel

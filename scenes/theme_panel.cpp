@@ -6,8 +6,9 @@
 #include "platform/button.h"
 #include "platform/ui/layout_group.h"
 #include "platform/ui/scroll_view.h"
+#include "platform/ui/ui_image.h"
 #include "scenes/shop_panel.h"
-#include "util/trace.h"
+#include "scenes/ui_builder.h"
 
 using namespace shop_panel;
 
@@ -25,19 +26,16 @@ TemplateRef TileTemplate(const GameContent::HudSprites& hud, std::shared_ptr<con
   tile->name = "ThemeTile";
   tile->active = false;
   tile->build = [hud, icons](Object& root) {
+    UiBuilder b(root.scene(), root, hud, icons);
     RectTransform* rt = root.AddBehaviour<RectTransform>();
     rt->sizeDelta = {kTileWidth, kTileHeight};
-    Card(rt, hud, kCard);
-    Button* button = root.AddBehaviour<Button>();
-    Object* tileObject = &root;  // named after its theme when the shop builds it
-    button->onClick.AddListener([tileObject] {
-      if (Trace::On()) Trace::Event("click").String("control", tileObject->name);
-    });
-    UiImage* picture = Image(At(root, "Picture", {0.5f, 1}, {224, 224}, {0, -32}), Color::White());
+    b.PanelImage(rt, kPanel);
+    UiBuilder::Traced(root.AddBehaviour<Button>());  // named after its theme when the shop builds it
+    UiImage* picture = UiBuilder::Image(b.At(&root, "Picture", {0.5f, 1}, {224, 224}, {0, -32}), Color::White());
     picture->preserveAspect = true;
     picture->raycastTarget = false;
-    Pill(At(root, "PriceTag", {0.5f, 0}, {264, 88}, {0, 32}), hud, kSky)->raycastTarget = false;
-    Text(At(root, "Price", {0.5f, 0}, {264, 88}, {0, 32}), icons, "", kSmallSize, kButtonInk);
+    b.Pill(b.At(&root, "PriceTag", {0.5f, 0}, {264, 88}, {0, 32}), kSky)->raycastTarget = false;
+    b.Text(b.At(&root, "Price", {0.5f, 0}, {264, 88}, {0, 32}), "", kShopSmallSize, kButtonInk);
   };
   return tile;
 }
@@ -59,32 +57,18 @@ TemplateRef RowTemplate() {
 }  // namespace
 
 ThemeUI& BuildThemePanel(Object& parent, const GameContent& content) {
-  const auto icons = Icons(content);
-  const Header header = BuildHeader(parent, content, icons, "ThemePanel", "THEMES");
+  UiBuilder b(parent.scene(), parent, content.hud);
+  const Header header = BuildHeader(b, "ThemePanel", "THEMES");
   Object& root = header.root->object();
-
-  RectTransform* view = Element(root, "ThemeList");
-  view->Stretch(kListSide, kListBottom, kListSide, kListTop);
-  Image(view, {0, 0, 0, 0});  // catches drags that begin between the tiles
-  ScrollView* scroll = view->object().AddBehaviour<ScrollView>();
-  RectTransform* list = Element(view->object(), "Content");
-  list->anchorMin = {0, 1};
-  list->anchorMax = {1, 1};
-  list->pivot = {0.5f, 1};
-  list->sizeDelta = {0, 0};
-  auto* layout = list->object().AddBehaviour<VerticalLayoutGroup>();
-  layout->spacing = kTileGap;
-  layout->padding = {0, 0, 8, 8};
-  layout->fitContent = true;
-  scroll->content = list;
+  const List list = BuildList(b, root, "ThemeList", kTileGap);
 
   ThemeUI* shop = root.AddBehaviour<ThemeUI>();
   shop->themes = content.themes;
-  shop->themeItemCopy = TileTemplate(content.hud, icons);
+  shop->themeItemCopy = TileTemplate(content.hud, b.icons());
   shop->themeRowCopy = RowTemplate();
   shop->cashText = header.cash;
-  shop->scrollContentHolder = &list->object();
-  shop->scrollRect = scroll;
+  shop->scrollContentHolder = &list.content->object();
+  shop->scrollRect = list.scroll;
   shop->selectedColor = kGold;
   shop->boughtColor = kMint;
   shop->buyColor = kSky;

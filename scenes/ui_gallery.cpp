@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "platform/application.h"
 #include "platform/button.h"
@@ -16,32 +17,30 @@
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/ui_image.h"
+#include "scenes/content.h"
+#include "scenes/ui_builder.h"
+#include "scenes/ui_style.h"
 
 namespace {
-// Canvas units on the 1080 x 1920 reference; spacing on an 8-unit grid.
-constexpr float kTitleSize = 72;
-constexpr float kTextSize = 48;
-constexpr float kSmallSize = 36;
-constexpr UiBorder kPillBorder{64, 64, 64, 64};
-constexpr UiBorder kPanelBorder{56, 56, 56, 56};
+using namespace ui_style;
 
-constexpr Color kInk{0.96f, 0.97f, 1.0f, 1};
+// The gallery's own scale: a denser type and a rounder panel than the game's, so that every
+// widget fits on one screen.
+constexpr float kGalleryTitleSize = 72;
+constexpr float kGalleryTextSize = 48;
+constexpr float kGallerySmallSize = 36;
+constexpr UiBorder kGalleryPanelBorder{56, 56, 56, 56};
 constexpr Color kMuted{0.66f, 0.71f, 0.84f, 1};
-constexpr Color kPanel{0.16f, 0.2f, 0.36f, 1};
 constexpr Color kPanelDark{0.11f, 0.14f, 0.27f, 1};
-constexpr Color kSky{0.29f, 0.65f, 0.94f, 1};
-constexpr Color kMint{0.27f, 0.81f, 0.62f, 1};
-constexpr Color kGold{0.98f, 0.73f, 0.18f, 1};
-constexpr Color kCoral{0.96f, 0.43f, 0.34f, 1};
-constexpr Color kViolet{0.55f, 0.41f, 0.92f, 1};
 
 SpriteRef LoadUiSprite(const char* name) { return Sprites::Load(Application::ContentPath(std::string("sprites/ui/") + name)); }
 
+// The game's builder with the gallery's layout helpers: elements hang from the top centre
+// and labels are medium weight unless told.
 class Builder {
  public:
-  Builder(Scene& scene, const UiGalleryContent& content, Object& root) : scene_(scene), content_(content), root_(root) {
-    sprites_ = std::make_shared<SpriteSet>(SpriteSet{content.coin});
-  }
+  Builder(Scene& scene, const UiGalleryContent& content, Object& root)
+      : content_(content), ui_(scene, root, GameContent::HudSprites{content.coin, content.pill, content.panel, content.pause, nullptr}) {}
 
   // An element hanging from the top centre of parent, top edge `top` units down.
   RectTransform* Top(Object* parent, const std::string& name, float top, Vec2 size, float x = 0) {
@@ -52,28 +51,15 @@ class Builder {
     rt->sizeDelta = size;
     return rt;
   }
-  RectTransform* Rect(Object* parent, const std::string& name) {
-    return scene_.CreateObject(name, parent ? parent : &root_).AddBehaviour<RectTransform>();
-  }
+  RectTransform* Rect(Object* parent, const std::string& name) { return ui_.Rect(parent, name); }
   UiImage* Image(RectTransform* rt, Color color, SpriteRef sprite = nullptr, UiImage::Type type = UiImage::Type::Simple,
                  UiBorder border = {}) {
-    UiImage* image = rt->object().AddBehaviour<UiImage>();
-    image->color = color;
-    image->sprite = std::move(sprite);
-    image->type = type;
-    image->border = border;
-    return image;
+    return UiBuilder::Image(rt, color, std::move(sprite), type, border);
   }
+  UiImage* Pill(RectTransform* rt, Color color) { return ui_.Pill(rt, color); }
   Label* Text(RectTransform* rt, const std::string& text, float size, Color color, TextAnchor alignment = TextAnchor::MiddleCenter,
               FontWeight weight = FontWeight::Medium) {
-    Label* label = rt->object().AddBehaviour<Label>();
-    label->text = text;
-    label->fontSizeUnits = size;
-    label->color = color;
-    label->alignment = alignment;
-    label->weight = weight;
-    label->sprites = sprites_;
-    return label;
+    return ui_.Text(rt, text, size, color, weight, alignment);
   }
   // A label filling rt.
   Label* TextIn(RectTransform* rt, const std::string& text, float size, Color color, TextAnchor alignment = TextAnchor::MiddleCenter,
@@ -83,14 +69,14 @@ class Builder {
     return Text(inner, text, size, color, alignment, weight);
   }
   Button* PillButton(RectTransform* rt, const std::string& text, Color color) {
-    Image(rt, color, content_.pill, UiImage::Type::Sliced, kPillBorder);
+    Pill(rt, color);
     Button* button = rt->object().AddBehaviour<Button>();
-    TextIn(rt, text, kTextSize, {0.1f, 0.12f, 0.24f, 1}, TextAnchor::MiddleCenter, FontWeight::Bold);
+    TextIn(rt, text, kGalleryTextSize, kButtonInk, TextAnchor::MiddleCenter, FontWeight::Bold);
     return button;
   }
   RectTransform* Panel(float top, float height, const std::string& name) {
     RectTransform* rt = Top(nullptr, name, top, {1016, height});
-    Image(rt, kPanel, content_.panel, UiImage::Type::Sliced, kPanelBorder);
+    Image(rt, kPanel, content_.panel, UiImage::Type::Sliced, kGalleryPanelBorder);
     return rt;
   }
   // A section heading at the panel's top-left corner.
@@ -101,17 +87,15 @@ class Builder {
     rt->pivot = {0.5f, 1};
     rt->anchoredPosition = {0, -8};
     rt->sizeDelta = {-64, 56};
-    Text(rt, text, kSmallSize, kMuted, TextAnchor::MiddleLeft);
+    Text(rt, text, kGallerySmallSize, kMuted, TextAnchor::MiddleLeft);
   }
 
   const UiGalleryContent& content() const { return content_; }
-  Scene& scene() { return scene_; }
+  Scene& scene() { return ui_.scene(); }
 
  private:
-  Scene& scene_;
   const UiGalleryContent& content_;
-  Object& root_;
-  std::shared_ptr<SpriteSet> sprites_;
+  UiBuilder ui_;
 };
 
 void BuildButtons(Builder& b, UiGalleryController& controller) {
@@ -130,7 +114,7 @@ void BuildButtons(Builder& b, UiGalleryController& controller) {
     if (i == 2) button->interactable = false;
   }
   RectTransform* counter = b.Top(nullptr, "Clicks", 112, {1016, 56});
-  controller.clicksLabel = b.Text(counter, "", kSmallSize, kMuted, TextAnchor::MiddleRight);
+  controller.clicksLabel = b.Text(counter, "", kGallerySmallSize, kMuted, TextAnchor::MiddleRight);
 }
 
 void BuildLabels(Builder& b) {
@@ -142,7 +126,7 @@ void BuildLabels(Builder& b) {
   b.Text(pop, "+2<sprite=0>", 64, kGold, TextAnchor::MiddleRight, FontWeight::Bold);
   RectTransform* para = b.Top(&panel->object(), "Paragraph", 160, {952, 128});
   Label* text = b.Text(para, "Text wraps inside its rect and draws icons like <sprite=0> at text height, crisp at any size.",
-                       kSmallSize, kInk, TextAnchor::UpperLeft);
+                       kGallerySmallSize, kInk, TextAnchor::UpperLeft);
   text->wrap = true;
 }
 
@@ -150,20 +134,20 @@ void BuildSliderAndGradient(Builder& b, UiGalleryController& controller) {
   RectTransform* panel = b.Panel(744, 376, "Bars");
   b.Heading(panel, "Slider, gradient and curve");
   RectTransform* track = b.Top(&panel->object(), "Slider", 80, {680, 48}, -120);
-  b.Image(track, kPanelDark, b.content().pill, UiImage::Type::Sliced, kPillBorder)->pixelsPerUnitMultiplier = 2.67f;
+  b.Pill(track, kPanelDark)->pixelsPerUnitMultiplier = 2.67f;
   Slider* slider = track->object().AddBehaviour<Slider>();
   RectTransform* area = b.Rect(&track->object(), "Fill Area");
   area->Stretch(4, 4, 4, 4);
   RectTransform* fill = b.Rect(&area->object(), "Fill");
   fill->sizeDelta = {0, 0};
-  UiImage* fillImage = b.Image(fill, kMint, b.content().pill, UiImage::Type::Sliced, kPillBorder);
+  UiImage* fillImage = b.Pill(fill, kMint);
   fillImage->pixelsPerUnitMultiplier = 3;
   slider->fillRect = fill;
   slider->value = 0.65f;
   RectTransform* value = b.Top(&panel->object(), "Value", 72, {240, 64}, 368);
   controller.slider = slider;
   controller.sliderFill = fillImage;
-  controller.sliderLabel = b.Text(value, "", kTextSize, kInk, TextAnchor::MiddleRight, FontWeight::Bold);
+  controller.sliderLabel = b.Text(value, "", kGalleryTextSize, kInk, TextAnchor::MiddleRight, FontWeight::Bold);
 
   // The gradient as a bar of thin flat strips.
   RectTransform* bar = b.Top(&panel->object(), "Gradient", 160, {952, 48});
@@ -185,7 +169,7 @@ void BuildSliderAndGradient(Builder& b, UiGalleryController& controller) {
     RectTransform* dot = b.Rect(&plot->object(), "Dot");
     dot->SetAnchorPoint({t, ease.Evaluate(t)}, {16, 16});
     dot->pivot = {0.5f, 0.5f};
-    b.Image(dot, Lerp(kViolet, kSky, t), b.content().pill, UiImage::Type::Sliced, kPillBorder)->pixelsPerUnitMultiplier = 8;
+    b.Pill(dot, Lerp(kViolet, kSky, t))->pixelsPerUnitMultiplier = 8;
   }
 }
 
@@ -196,7 +180,7 @@ void BuildIcons(Builder& b) {
   const Color backs[] = {kSky, kMint, kCoral, kViolet, kViolet, kCoral, kPanelDark};
   for (int i = 0; i < 7; ++i) {
     RectTransform* rt = b.Top(&panel->object(), "Icon", 24, {120, 120}, static_cast<float>(i - 3) * 136);
-    b.Image(rt, backs[i], b.content().pill, UiImage::Type::Sliced, kPillBorder);
+    b.Pill(rt, backs[i]);
     rt->object().AddBehaviour<Button>();
     RectTransform* glyph = b.Rect(&rt->object(), "Glyph");
     glyph->Stretch(16, 16, 16, 16);
@@ -208,7 +192,7 @@ void BuildFadedGroup(Builder& b) {
   RectTransform* panel = b.Panel(1320, 136, "Faded");
   panel->object().AddBehaviour<GroupAlpha>()->alpha = 0.4f;
   RectTransform* text = b.Top(&panel->object(), "Text", 24, {560, 88}, -200);
-  b.Text(text, "A faded group, alpha 0.4", kSmallSize, kInk, TextAnchor::MiddleLeft);
+  b.Text(text, "A faded group, alpha 0.4", kGallerySmallSize, kInk, TextAnchor::MiddleLeft);
   RectTransform* button = b.Top(&panel->object(), "Button", 16, {296, 104}, 312);
   b.PillButton(button, "Faded", kGold);
 }
@@ -217,7 +201,7 @@ void BuildScrollView(Builder& b, UiGalleryController& controller) {
   RectTransform* panel = b.Panel(1472, 432, "List");
   RectTransform* view = b.Rect(&panel->object(), "Viewport");
   view->Stretch(24, 24, 24, 24);
-  b.Image(view, kPanelDark, b.content().panel, UiImage::Type::Sliced, kPanelBorder)->pixelsPerUnitMultiplier = 1.5f;
+  b.Image(view, kPanelDark, b.content().panel, UiImage::Type::Sliced, kGalleryPanelBorder)->pixelsPerUnitMultiplier = 1.5f;
   ScrollView* scroll = view->object().AddBehaviour<ScrollView>();
   RectTransform* content = b.Rect(&view->object(), "Content");
   content->anchorMin = {0, 1};
@@ -233,16 +217,16 @@ void BuildScrollView(Builder& b, UiGalleryController& controller) {
   for (int i = 1; i <= 30; ++i) {
     RectTransform* row = b.Rect(&content->object(), "Row " + std::to_string(i));
     row->sizeDelta = {0, 96};
-    b.Image(row, i % 2 ? kPanel : Color{0.2f, 0.25f, 0.44f, 1}, b.content().pill, UiImage::Type::Sliced, kPillBorder)
+    b.Pill(row, i % 2 ? kPanel : Color{0.2f, 0.25f, 0.44f, 1})
         ->pixelsPerUnitMultiplier = 1.34f;
     Button* button = row->object().AddBehaviour<Button>();
     button->onClick.AddListener([&controller] { ++controller.clicks; });
     RectTransform* name = b.Rect(&row->object(), "Name");
     name->Stretch(40, 0, 40, 4);
-    b.Text(name, "Scroll view row " + std::to_string(i), kSmallSize, kInk, TextAnchor::MiddleLeft);
+    b.Text(name, "Scroll view row " + std::to_string(i), kGallerySmallSize, kInk, TextAnchor::MiddleLeft);
     RectTransform* price = b.Rect(&row->object(), "Price");
     price->Stretch(40, 0, 40, 4);
-    b.Text(price, std::to_string(i * 25) + "<sprite=0>", kSmallSize, kGold, TextAnchor::MiddleRight, FontWeight::Bold);
+    b.Text(price, std::to_string(i * 25) + "<sprite=0>", kGallerySmallSize, kGold, TextAnchor::MiddleRight, FontWeight::Bold);
   }
 }
 }  // namespace
@@ -276,7 +260,7 @@ void BuildUiGalleryScene(Scene& scene, const UiGalleryContent& content) {
   controller->gradient.SetKeys({{0, kCoral}, {0.5f, kGold}, {1, kMint}});
   Builder b(scene, content, canvasObject);
   RectTransform* title = b.Top(nullptr, "Title", 40, {1016, 80});
-  b.Text(title, "UI gallery", kTitleSize, kInk, TextAnchor::MiddleLeft, FontWeight::Bold);
+  b.Text(title, "UI gallery", kGalleryTitleSize, kInk, TextAnchor::MiddleLeft, FontWeight::Bold);
   BuildButtons(b, *controller);
   BuildLabels(b);
   BuildSliderAndGradient(b, *controller);

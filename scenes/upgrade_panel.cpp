@@ -7,7 +7,7 @@
 #include "platform/ui/layout_group.h"
 #include "platform/ui/scroll_view.h"
 #include "scenes/shop_panel.h"
-#include "util/trace.h"
+#include "scenes/ui_builder.h"
 
 using namespace shop_panel;
 
@@ -20,28 +20,23 @@ constexpr float kCellGap = 40;
 
 // One cell: the card with its button, a gloss over its upper half (child 0), the price
 // pill (child 1), then the title, price and value labels (children 2, 3 and 4).
-void BuildCell(Object& row, const GameContent::HudSprites& hud, const std::shared_ptr<const SpriteSet>& icons,
-               const std::string& name) {
-  RectTransform* cell = Element(row, name);
+void BuildCell(UiBuilder& b, Object& row, const std::string& name) {
+  RectTransform* cell = b.Rect(&row, name);
   cell->sizeDelta = {kCellWidth, kRowHeight};
-  Card(cell, hud, kCard);
-  Button* button = cell->object().AddBehaviour<Button>();
+  b.PanelImage(cell, kPanel);
   // The cell's name is set to its row's key when the shop builds it.
-  Object* cellObject = &cell->object();
-  button->onClick.AddListener([cellObject] {
-    if (Trace::On()) Trace::Event("click").String("control", cellObject->name);
-  });
+  UiBuilder::Traced(cell->object().AddBehaviour<Button>());
+  Object* c = &cell->object();
 
-  RectTransform* gloss = At(cell->object(), "Gloss", {0.5f, 1}, {kCellWidth - 32, 96}, {0, -16});
-  Card(gloss, hud, kCardGloss)->raycastTarget = false;
-  RectTransform* pricePill = At(cell->object(), "PricePill", {0.5f, 0}, {392, 96}, {0, 32});
-  Pill(pricePill, hud, kGold)->raycastTarget = false;
+  RectTransform* gloss = b.At(c, "Gloss", {0.5f, 1}, {kCellWidth - 32, 96}, {0, -16});
+  b.PanelImage(gloss, kCardGloss)->raycastTarget = false;
+  RectTransform* pricePill = b.At(c, "PricePill", {0.5f, 0}, {392, 96}, {0, 32});
+  b.Pill(pricePill, kGold)->raycastTarget = false;
 
-  Label* title = Text(At(cell->object(), "Title", {0.5f, 1}, {kCellWidth - 64, 96}, {0, -16}), icons, "", kSmallSize,
-                      kSoftInk);
+  Label* title = b.Text(b.At(c, "Title", {0.5f, 1}, {kCellWidth - 64, 96}, {0, -16}), "", kShopSmallSize, kShopSoftInk);
   title->wrap = true;
-  Text(At(cell->object(), "Cost", {0.5f, 0}, {392, 96}, {0, 32}), icons, "", kTextSize, kButtonInk);
-  Text(At(cell->object(), "Value", {0.5f, 0.5f}, {kCellWidth - 64, 112}, {0, 16}), icons, "", kTitleSize, kInk);
+  b.Text(b.At(c, "Cost", {0.5f, 0}, {392, 96}, {0, 32}), "", kTextSize, kButtonInk);
+  b.Text(b.At(c, "Value", {0.5f, 0.5f}, {kCellWidth - 64, 112}, {0, 16}), "", kTitleSize, kInk);
 }
 
 TemplateRef RowTemplate(const GameContent::HudSprites& hud, std::shared_ptr<const SpriteSet> icons) {
@@ -54,8 +49,9 @@ TemplateRef RowTemplate(const GameContent::HudSprites& hud, std::shared_ptr<cons
     auto* layout = root.AddBehaviour<HorizontalLayoutGroup>();
     layout->spacing = kCellGap;
     layout->stretchHeight = true;
-    BuildCell(root, hud, icons, "Cell0");
-    BuildCell(root, hud, icons, "Cell1");
+    UiBuilder b(root.scene(), root, hud, icons);
+    BuildCell(b, root, "Cell0");
+    BuildCell(b, root, "Cell1");
   };
   return row;
 }
@@ -63,29 +59,15 @@ TemplateRef RowTemplate(const GameContent::HudSprites& hud, std::shared_ptr<cons
 }  // namespace
 
 UpgradeUI& BuildUpgradePanel(Object& parent, const GameContent& content) {
-  const auto icons = Icons(content);
-  const Header header = BuildHeader(parent, content, icons, "UpgradePanel", "UPGRADES");
+  UiBuilder b(parent.scene(), parent, content.hud);
+  const Header header = BuildHeader(b, "UpgradePanel", "UPGRADES");
   Object& root = header.root->object();
-
-  RectTransform* view = Element(root, "UpgradeList");
-  view->Stretch(kListSide, kListBottom, kListSide, kListTop);
-  Image(view, {0, 0, 0, 0});  // catches drags that begin between the cells
-  ScrollView* scroll = view->object().AddBehaviour<ScrollView>();
-  RectTransform* list = Element(view->object(), "Content");
-  list->anchorMin = {0, 1};
-  list->anchorMax = {1, 1};
-  list->pivot = {0.5f, 1};
-  list->sizeDelta = {0, 0};
-  auto* layout = list->object().AddBehaviour<VerticalLayoutGroup>();
-  layout->spacing = kCellGap;
-  layout->padding = {0, 0, 8, 8};
-  layout->fitContent = true;
-  scroll->content = list;
+  const List list = BuildList(b, root, "UpgradeList", kCellGap);
 
   UpgradeUI* shop = root.AddBehaviour<UpgradeUI>();
   shop->upgrades = content.upgrades;
   shop->cashText = header.cash;
-  shop->rowCopy = RowTemplate(content.hud, icons);
-  shop->scrollContent = &list->object();
+  shop->rowCopy = RowTemplate(content.hud, b.icons());
+  shop->scrollContent = &list.content->object();
   return *shop;
 }

@@ -1,0 +1,124 @@
+#include "scenes/ui_builder.h"
+
+#include <utility>
+
+#include "menu/toggle_button.h"
+#include "platform/button.h"
+#include "platform/object.h"
+#include "platform/scene.h"
+#include "platform/ui/rect_transform.h"
+#include "play_ui/scene_animation.h"
+#include "util/trace.h"
+
+using namespace ui_style;
+
+UiBuilder::UiBuilder(Scene& scene, Object& root, const GameContent::HudSprites& sprites)
+    : UiBuilder(scene, root, sprites, std::make_shared<const SpriteSet>(SpriteSet{sprites.coin})) {}
+
+UiBuilder::UiBuilder(Scene& scene, Object& root, const GameContent::HudSprites& sprites,
+                     std::shared_ptr<const SpriteSet> icons)
+    : scene_(scene), root_(root), sprites_(sprites), icons_(std::move(icons)) {}
+
+RectTransform* UiBuilder::Rect(Object* parent, const std::string& name) {
+  return scene_.CreateObject(name, parent ? parent : &root_).AddBehaviour<RectTransform>();
+}
+
+RectTransform* UiBuilder::At(Object* parent, const std::string& name, Vec2 anchor, Vec2 size, Vec2 position) {
+  RectTransform* rt = Rect(parent, name);
+  rt->SetAnchorPoint(anchor, size, position);
+  return rt;
+}
+
+RectTransform* UiBuilder::Fill(Object* parent, const std::string& name) {
+  RectTransform* rt = Rect(parent, name);
+  rt->Stretch();
+  return rt;
+}
+
+RectTransform* UiBuilder::Span(Object* parent, const std::string& name, Vec2 anchorMin, Vec2 anchorMax) {
+  RectTransform* rt = Rect(parent, name);
+  rt->anchorMin = anchorMin;
+  rt->anchorMax = anchorMax;
+  rt->sizeDelta = {0, 0};
+  return rt;
+}
+
+UiImage* UiBuilder::Image(RectTransform* rt, Color color, SpriteRef sprite, UiImage::Type type, UiBorder border) {
+  UiImage* image = rt->object().AddBehaviour<UiImage>();
+  image->color = color;
+  image->sprite = std::move(sprite);
+  image->type = type;
+  image->border = border;
+  return image;
+}
+
+UiImage* UiBuilder::Pill(RectTransform* rt, Color color) {
+  return Image(rt, color, sprites_.pill, UiImage::Type::Sliced, kPillBorder);
+}
+
+UiImage* UiBuilder::PanelImage(RectTransform* rt, Color color) {
+  return Image(rt, color, sprites_.panel, UiImage::Type::Sliced, kPanelBorder);
+}
+
+Label* UiBuilder::Text(RectTransform* rt, const std::string& text, float size, Color color, FontWeight weight,
+                       TextAnchor alignment) {
+  Label* label = rt->object().AddBehaviour<Label>();
+  label->text = text;
+  label->fontSizeUnits = size;
+  label->color = color;
+  label->weight = weight;
+  label->alignment = alignment;
+  label->sprites = icons_;
+  return label;
+}
+
+Button* UiBuilder::PillButton(Object* parent, const std::string& name, Vec2 anchor, Vec2 size, Vec2 position,
+                              const std::string& text, Color color, float textSize, Label** labelOut) {
+  RectTransform* rt = At(parent, name, anchor, size, position);
+  Pill(rt, color);
+  Button* button = Traced(rt->object().AddBehaviour<Button>(), name);
+  Label* label = Text(Fill(&rt->object(), "Text"), text, textSize, kButtonInk);
+  if (labelOut) *labelOut = label;
+  return button;
+}
+
+Button* UiBuilder::Traced(Button* button, const std::string& name) {
+  button->onClick.AddListener([name] {
+    if (Trace::On()) Trace::Event("click").String("control", name);
+  });
+  return button;
+}
+
+Button* UiBuilder::Traced(Button* button) {
+  Object* object = &button->object();
+  button->onClick.AddListener([object] {
+    if (Trace::On()) Trace::Event("click").String("control", object->name);
+  });
+  return button;
+}
+
+RectTransform* UiBuilder::Overlay(const std::string& name) {
+  RectTransform* rt = Fill(nullptr, name);
+  Image(rt, kDim);
+  return rt;
+}
+
+ToggleButton* UiBuilder::SoundToggle(Object* parent, Vec2 size, Vec2 position) {
+  RectTransform* rt = At(parent, "SoundToggle", {0.5f, 1}, size, position);
+  Pill(rt, kSky);
+  Traced(rt->object().AddBehaviour<Button>(), "SoundToggle");
+  auto* toggle = rt->object().AddBehaviour<ToggleButton>();
+  toggle->boolSaveStore = "sound";  // the pause panel's and the settings' switch are one
+  Text(Fill(&rt->object(), "On"), "SOUND: ON", kTextSize, kButtonInk);
+  RectTransform* off = Fill(&rt->object(), "Off");
+  Text(off, "SOUND: OFF", kTextSize, kButtonInk);
+  off->object().SetActive(false);
+  return toggle;
+}
+
+SceneAnimation* UiBuilder::SceneCover() {
+  RectTransform* cover = At(nullptr, "SceneCover", {0.5f, 0.5f}, {200, 200});
+  Image(cover, kCover, sprites_.disc)->raycastTarget = false;
+  cover->object().SetLocalScale(Vec3::One() * 20);
+  return cover->object().AddBehaviour<SceneAnimation>();
+}
