@@ -4,6 +4,7 @@
 
 #include "platform/audio.h"
 #include "platform/input_backend.h"
+#include "platform/log.h"
 #include "platform/screen.h"
 #include "platform/time.h"
 #ifdef __EMSCRIPTEN__
@@ -112,6 +113,8 @@ void FrameLoop::SetPaused(bool paused) {
   if (paused == pausedSound_) return;
   pausedSound_ = paused;
   Audio::Pause(paused);
+  // A paused game writes no new lines, so the buffered ones go out now rather than at exit.
+  if (paused) Log::Flush();
 }
 
 void FrameLoop::PaceToTargetRate() {

@@ -132,4 +132,30 @@ TEST(FrameLoopPauseTest, MinimisingKeepsTheGamesTimeScale) {
   Time::SetTimeScale(1);
 }
 
+// Buffered log lines reach the stream when the window is minimised, not only at exit: a
+// paused game writes nothing that would push them out.
+TEST(FrameLoopPauseTest, MinimisingFlushesTheBufferedLog) {
+  std::FILE* stream = std::tmpfile();
+  ASSERT_NE(stream, nullptr);
+  std::FILE* previous = Log::SetStream(stream);
+  Engine engine;
+  engine.AddScene(0, "Empty", [](Scene&) {});
+  engine.LoadScene(0);
+  Log::Info("before the minimise");
+  const long before = std::ftell(stream);
+  MinimisedDevice device;
+  FrameLoopOptions options;
+  options.frames = 3;  // the last frame runs before the minimise ends
+  options.fixedDeltaSeconds = 0.02f;
+  options.paced = false;
+  options.drawEveryFrame = false;
+  device.polls = 2;  // minimised from the next poll on
+  FrameLoop(engine, device, options).Run();
+  const long after = std::ftell(stream);
+  Log::SetStream(previous);
+  std::fclose(stream);
+  EXPECT_EQ(before, 0) << "the line waited in the buffer";
+  EXPECT_GT(after, 0) << "the minimise sent it out";
+}
+
 }  // namespace
