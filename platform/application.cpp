@@ -44,7 +44,7 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 // clang-format off
 // Opens the address in a new browser tab that gets no handle on this page. The address comes
 // in as a string argument and is only ever a value here, never part of a script's text.
-// Browsers open tabs only shortly after a touch or click; without one this says so.
+// Browsers open tabs only shortly after a touch, click or key press; without one it says so.
 EM_JS(int, popwave_open_in_new_tab, (const char* url), {
   if (navigator.userActivation && !navigator.userActivation.isActive) return 0;
   window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
@@ -81,7 +81,7 @@ bool Application::OpenURL(const std::string& url) {
   }
 #ifdef __EMSCRIPTEN__
   if (popwave_open_in_new_tab(url.c_str()) == 0) {
-    Log::Warning("not opening '", url, "': the browser opens a tab only just after a touch or click");
+    Log::Warning("not opening '", url, "': the browser opens a tab only just after a touch, click or key press");
     return false;
   }
   return true;

@@ -33,7 +33,7 @@ command -v chromium >/dev/null 2>&1 || fail "no chromium on this machine, so the
 
 mkdir -p "$out/web-test"
 rm -rf "$out/web-test-out"
-cp "$root/tests/web/start.script" "$out/web-test/start.script"
+cp "$root/tests/web/start.script" "$root/tests/web/link.script" "$out/web-test/"
 port_file=$(mktemp)
 python3 "$root/web/serve.py" --directory "$out" --port 0 --port-file "$port_file" --quiet &
 server=$!

@@ -286,8 +286,16 @@ def run_menu_and_bot(url, out, checks):
                          f"clicks {clicks}, play scene {'entered' if started else 'never entered'}")
             pop = wait_for_event(browser, lambda e: e.get("event") == "pop", seen, STARTUP_SECONDS, "pop")
             checks.check("a pop happened in the page", pop is not None, json.dumps(pop) if pop else "no pop event")
-            # A few seconds of play after the pop: more enemies on the field for the shot.
-            browser.wait_a_moment(6.0)
+            # The shot in open play: two pops after the last tutorial card (the bot reads each
+            # card for a moment; the run stands still behind it).
+            def in_open_play(events):
+                shown = [i for i, e in enumerate(events) if e.get("event") == "tutorial"]
+                after = events[shown[-1] + 1 :] if shown else events
+                return sum(1 for e in after if e.get("event") == "pop") >= 2
+
+            deadline = time.monotonic() + STARTUP_SECONDS
+            while not in_open_play(trace_events(browser)[seen:]) and time.monotonic() < deadline:
+                browser.wait_a_moment(0.25)
             played = os.path.join(out, "web-run.png")
             browser.screenshot(played)
             shows_content(checks, "a run renders", played)
@@ -300,17 +308,69 @@ def run_menu_and_bot(url, out, checks):
             with open(played, "rb") as a, open(moved, "rb") as b:
                 checks.check("the game moves on", a.read() != b.read(), "two screenshots of the run a second apart differ")
             frame = stats(browser)
-            events = trace_events(browser)[seen:]
-            spawned = sum(1 for e in events if e.get("event") in ("spawn", "merge"))
-            gone = sum(1 for e in events if e.get("event") in ("pop", "remove"))
             checks.check(
                 "frame time during the bot's run",
                 frame["frameMsMedian"] > 0,
                 f"median {frame['frameMsMedian']:.2f} ms, 95th percentile {frame['frameMsP95']:.2f} ms of work per frame "
-                f"over the last {min(frame['frames'], 600)} frames; {spawned - gone} enemies on the field",
+                f"over the last {min(frame['frames'], 600)} frames",
             )
             errors = [line for line in browser.console_lines() if line.startswith(("[error]", "[exception]"))]
             checks.check("no errors in the console while the bot plays", not errors, "; ".join(errors[:5]))
+        finally:
+            browser.close()
+    finally:
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def page_targets(browser):
+    return [t for t in browser.call("Target.getTargets", session=False)["targetInfos"] if t["type"] == "page"]
+
+
+def run_links(url, out, checks):
+    """A returning player's menu link opens a new tab, and only after a gesture."""
+    profile = tempfile.mkdtemp(prefix="popwave-web-profile-")
+    link = json.load(open(os.path.join(os.path.dirname(__file__), "..", "..", "content", "links.json")))["links"][0]["url"]
+    try:
+        browser = Browser(profile)
+        try:
+            emulate_phone(browser, PHONE["width"], PHONE["height"], 2)
+            browser.open(url)
+            wait_running(browser, 10)
+            # A player who has watched both tutorials sees the links.
+            syncs = stats(browser)["syncsDone"]
+            for key in ("tutwatch", "menutut"):
+                browser.evaluate(f"Module.ccall('popwave_set_saved_int', null, ['string', 'number'], ['{key}', 1])")
+            browser.wait_for(f"(s => s.syncsDone > {syncs} && !s.syncing)(Module.popwave.stats())", 10, "the save")
+            script_url = url.rstrip("/") + "/web-test/link.script"
+            seen = len(trace_events(browser))
+            browser.open(f"{url}?script={script_url}&arg=--trace&arg=/dev/stdout")
+            is_link = lambda e: e.get("event") == "click" and e.get("control") == "LinkButton0"  # noqa: E731
+            first = wait_for_event(browser, is_link, seen, STARTUP_SECONDS, "press of the first link")
+            browser.wait_a_moment(0.5)
+            tabs = page_targets(browser)
+            refused = [line for line in browser.console_lines() if "not opening" in line and link in line]
+            checks.check(
+                "a link pressed before any gesture opens no tab, and says why",
+                first is not None and len(tabs) == 1 and refused,
+                f"{len(tabs)} tabs; console: {refused[:1]}",
+            )
+            # A key press is a gesture: the browser lets the page open a tab for a few seconds.
+            for kind in ("keyDown", "keyUp"):
+                browser.call("Input.dispatchKeyEvent", {"type": kind, "key": "a", "code": "KeyA", "text": "a"})
+            seen = len(trace_events(browser))
+            second = wait_for_event(browser, is_link, seen, 15, "second press of the first link")
+            deadline = time.monotonic() + 5
+            while time.monotonic() < deadline:
+                tabs = page_targets(browser)
+                if len(tabs) > 1:
+                    break
+                browser.wait_a_moment(0.2)
+            new_urls = sorted({t["url"] for t in tabs} - {t["url"] for t in tabs if t["url"].startswith(url)})
+            checks.check(
+                "a link pressed after a gesture opens in a new tab",
+                second is not None and len(tabs) == 2 and any(u.startswith(link) for u in new_urls),
+                f"tabs {[t['url'] for t in tabs]}, want one at {link}",
+            )
         finally:
             browser.close()
     finally:
@@ -333,6 +393,10 @@ def main():
             checks.check("the page could be driven to the end", False, str(error))
         try:
             run_menu_and_bot(args.url, args.out, checks)
+        except BrowserError as error:
+            checks.check("the page could be driven to the end", False, str(error))
+        try:
+            run_links(args.url, args.out, checks)
         except BrowserError as error:
             checks.check("the page could be driven to the end", False, str(error))
     print(f"{checks.passed} passed, {checks.failed} failed")
