@@ -5,6 +5,7 @@
 #
 #   tests/web/run-web-test.sh            build and test
 #   POPWAVE_WEB_SKIP_BUILD=1 ...         test the page already in build-web/
+#   POPWAVE_WEB_FRAME_TIME=1 ...         first measure the frame time at the spawner's cap
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=${POPWAVE_WEB_BUILD:-$root/build-web}
@@ -33,7 +34,7 @@ command -v chromium >/dev/null 2>&1 || fail "no chromium on this machine, so the
 
 mkdir -p "$out/web-test"
 rm -rf "$out/web-test-out"
-cp "$root/tests/web/start.script" "$root/tests/web/link.script" "$out/web-test/"
+cp "$root/tests/web/start.script" "$root/tests/web/link.script" "$root/tests/web/chill.script" "$out/web-test/"
 port_file=$(mktemp)
 python3 "$root/web/serve.py" --directory "$out" --port 0 --port-file "$port_file" --quiet &
 server=$!
@@ -43,4 +44,8 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 [[ -s $port_file ]] || fail "the page server did not start"
-python3 "$root/tests/web/web_test.py" --url "http://127.0.0.1:$(cat "$port_file")/" --out "$out/web-test-out"
+url="http://127.0.0.1:$(cat "$port_file")/"
+if [[ ${POPWAVE_WEB_FRAME_TIME:-0} == 1 ]]; then
+  python3 "$root/tests/web/frame_time.py" --url "$url" || fail "the frame time could not be measured"
+fi
+python3 "$root/tests/web/web_test.py" --url "$url" --out "$out/web-test-out"
