@@ -1,7 +1,11 @@
 #include "platform/application.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <cctype>
 #include <cstring>
@@ -13,12 +17,16 @@
 #include "platform/time.h"
 #include "popwave_version.h"
 
+#ifndef __EMSCRIPTEN__
 extern char** environ;
+#endif
 
 namespace {
 constexpr std::string_view kHttpsScheme = "https://";
 constexpr size_t kMaxUrlLength = 2048;
+#ifndef __EMSCRIPTEN__
 const char* const kUrlOpener = "xdg-open";
+#endif
 
 std::string& ContentDirectoryValue() {
   static std::string directory = "content";
@@ -32,6 +40,18 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return true;
 }
 
+#ifdef __EMSCRIPTEN__
+// clang-format off
+// Opens the address in a new browser tab that gets no handle on this page. The address comes
+// in as a string argument and is only ever a value here, never part of a script's text.
+// Browsers open tabs only shortly after a touch, click or key press; without one it says so.
+EM_JS(int, popwave_open_in_new_tab, (const char* url), {
+  if (navigator.userActivation && !navigator.userActivation.isActive) return 0;
+  window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
+  return 1;
+});
+// clang-format on
+#else
 // Reaps the opener on a thread of its own, so the frame never waits and no zombie stays.
 void ReapWhenDone(pid_t pid) {
   std::thread([pid] {
@@ -39,6 +59,7 @@ void ReapWhenDone(pid_t pid) {
     waitpid(pid, &status, 0);
   }).detach();
 }
+#endif
 }  // namespace
 
 std::string Application::Version() { return POPWAVE_VERSION; }
@@ -58,6 +79,13 @@ bool Application::OpenURL(const std::string& url) {
     Log::Warning("not opening '", url, "': only https addresses are opened");
     return false;
   }
+#ifdef __EMSCRIPTEN__
+  if (popwave_open_in_new_tab(url.c_str()) == 0) {
+    Log::Warning("not opening '", url, "': the browser opens a tab only just after a touch, click or key press");
+    return false;
+  }
+  return true;
+#else
   // The address goes to the opener as one argument; no shell ever sees it.
   std::string program = kUrlOpener;
   std::string argument = url;
@@ -70,6 +98,7 @@ bool Application::OpenURL(const std::string& url) {
   }
   ReapWhenDone(pid);
   return true;
+#endif
 }
 
 void Application::Quit() {

@@ -45,8 +45,10 @@ def stats(browser):
     return browser.evaluate("Module.popwave.stats()")
 
 
-def emulate_phone(browser, width, height):
-    browser.call("Emulation.setDeviceMetricsOverride", {**PHONE, "width": width, "height": height})
+def emulate_phone(browser, width, height, scale=PHONE["deviceScaleFactor"]):
+    browser.call(
+        "Emulation.setDeviceMetricsOverride", {**PHONE, "width": width, "height": height, "deviceScaleFactor": scale}
+    )
     browser.call("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
 
 
@@ -69,6 +71,28 @@ def trace_events(browser):
             except ValueError:
                 pass
     return events
+
+
+def wait_for_event(browser, predicate, after, timeout, what):
+    """Waits for a trace event (beyond the first `after` ones) that predicate accepts; None when none came."""
+    deadline = time.monotonic() + timeout
+    while True:
+        for event in trace_events(browser)[after:]:
+            if predicate(event):
+                return event
+        if time.monotonic() > deadline:
+            print(f"      no {what} in {timeout} s; console:\n" + browser.console_text())
+            return None
+        browser.wait_a_moment(0.25)
+
+
+def shows_content(checks, name, path):
+    summary = content_summary(path)
+    return checks.check(
+        name,
+        summary["colours"] >= 40 and summary["differing_share"] >= 0.03,
+        f"{path}: {summary['colours']} colours, {summary['differing_share']:.1%} away from the background",
+    )
 
 
 def saved_int(browser, key, default):
@@ -120,12 +144,6 @@ def run(url, out, checks):
                 summary["colours"] >= 40 and summary["differing_share"] >= 0.03,
                 f"{shot}: {summary['colours']} colours, {summary['differing_share']:.1%} away from the background",
             )
-
-            browser.wait_a_moment(1.0)
-            moved = os.path.join(out, "web-phone-later.png")
-            browser.screenshot(moved)
-            with open(shot, "rb") as a, open(moved, "rb") as b:
-                checks.check("the game moves on", a.read() != b.read(), "two screenshots a second apart differ")
 
             checks.check("sound waits for a gesture", s["audio"] == "suspended", f"audio context {s['audio']}")
             cx, cy = PHONE["width"] / 2, PHONE["height"] / 2
@@ -242,6 +260,123 @@ def run(url, out, checks):
         shutil.rmtree(profile, ignore_errors=True)
 
 
+def run_menu_and_bot(url, out, checks):
+    """A new player's menu, then the bot: it presses start and plays; a pop must arrive.
+    On a phone at 2x this time (its run's screenshot is the README's)."""
+    profile = tempfile.mkdtemp(prefix="popwave-web-profile-")
+    trace = "arg=--trace&arg=/dev/stdout"
+    try:
+        browser = Browser(profile)
+        try:
+            emulate_phone(browser, PHONE["width"], PHONE["height"], 2)
+            browser.open(f"{url}?seed=3&{trace}")
+            wait_running(browser, 60)
+            scenes = [e.get("index") for e in trace_events(browser) if e.get("event") == "scene"]
+            checks.check("a new visit opens in the menu", scenes[-1:] == [0], f"scenes entered {scenes}")
+            menu = os.path.join(out, "web-menu.png")
+            browser.screenshot(menu)
+            shows_content(checks, "the menu renders", menu)
+
+            seen = len(trace_events(browser))
+            browser.open(f"{url}?seed=3&arg=--bot&{trace}")
+            started = wait_for_event(browser, lambda e: e.get("event") == "scene" and e.get("index") == 1, seen,
+                                     STARTUP_SECONDS, "play scene")
+            clicks = [e.get("control") for e in trace_events(browser)[seen:] if e.get("event") == "click"]
+            checks.check("the bot pressed start in the page", started is not None and "StartButton" in clicks,
+                         f"clicks {clicks}, play scene {'entered' if started else 'never entered'}")
+            pop = wait_for_event(browser, lambda e: e.get("event") == "pop", seen, STARTUP_SECONDS, "pop")
+            checks.check("a pop happened in the page", pop is not None, json.dumps(pop) if pop else "no pop event")
+            # The shot in open play: two pops after the last tutorial card (the bot reads each
+            # card for a moment; the run stands still behind it).
+            def in_open_play(events):
+                shown = [i for i, e in enumerate(events) if e.get("event") == "tutorial"]
+                after = events[shown[-1] + 1 :] if shown else events
+                return sum(1 for e in after if e.get("event") == "pop") >= 2
+
+            deadline = time.monotonic() + STARTUP_SECONDS
+            while not in_open_play(trace_events(browser)[seen:]) and time.monotonic() < deadline:
+                browser.wait_a_moment(0.25)
+            played = os.path.join(out, "web-run.png")
+            browser.screenshot(played)
+            shows_content(checks, "a run renders", played)
+            with open(menu, "rb") as a, open(played, "rb") as b:
+                checks.check("the run's screenshot is not the menu's", a.read() != b.read())
+            # (The scripted start above may stand still on a tutorial card; the bot's run moves.)
+            browser.wait_a_moment(1.0)
+            moved = os.path.join(out, "web-run-later.png")
+            browser.screenshot(moved)
+            with open(played, "rb") as a, open(moved, "rb") as b:
+                checks.check("the game moves on", a.read() != b.read(), "two screenshots of the run a second apart differ")
+            frame = stats(browser)
+            checks.check(
+                "frame time during the bot's run",
+                frame["frameMsMedian"] > 0,
+                f"median {frame['frameMsMedian']:.2f} ms, 95th percentile {frame['frameMsP95']:.2f} ms of work per frame "
+                f"over the last {min(frame['frames'], 600)} frames",
+            )
+            errors = [line for line in browser.console_lines() if line.startswith(("[error]", "[exception]"))]
+            checks.check("no errors in the console while the bot plays", not errors, "; ".join(errors[:5]))
+        finally:
+            browser.close()
+    finally:
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def page_targets(browser):
+    return [t for t in browser.call("Target.getTargets", session=False)["targetInfos"] if t["type"] == "page"]
+
+
+def run_links(url, out, checks):
+    """A returning player's menu link opens a new tab, and only after a gesture."""
+    profile = tempfile.mkdtemp(prefix="popwave-web-profile-")
+    link = json.load(open(os.path.join(os.path.dirname(__file__), "..", "..", "content", "links.json")))["links"][0]["url"]
+    try:
+        browser = Browser(profile)
+        try:
+            emulate_phone(browser, PHONE["width"], PHONE["height"], 2)
+            browser.open(url)
+            wait_running(browser, 10)
+            # A player who has watched both tutorials sees the links.
+            syncs = stats(browser)["syncsDone"]
+            for key in ("tutwatch", "menutut"):
+                browser.evaluate(f"Module.ccall('popwave_set_saved_int', null, ['string', 'number'], ['{key}', 1])")
+            browser.wait_for(f"(s => s.syncsDone > {syncs} && !s.syncing)(Module.popwave.stats())", 10, "the save")
+            script_url = url.rstrip("/") + "/web-test/link.script"
+            seen = len(trace_events(browser))
+            browser.open(f"{url}?script={script_url}&arg=--trace&arg=/dev/stdout")
+            is_link = lambda e: e.get("event") == "click" and e.get("control") == "LinkButton0"  # noqa: E731
+            first = wait_for_event(browser, is_link, seen, STARTUP_SECONDS, "press of the first link")
+            browser.wait_a_moment(0.5)
+            tabs = page_targets(browser)
+            refused = [line for line in browser.console_lines() if "not opening" in line and link in line]
+            checks.check(
+                "a link pressed before any gesture opens no tab, and says why",
+                first is not None and len(tabs) == 1 and refused,
+                f"{len(tabs)} tabs; console: {refused[:1]}",
+            )
+            # A key press is a gesture: the browser lets the page open a tab for a few seconds.
+            for kind in ("keyDown", "keyUp"):
+                browser.call("Input.dispatchKeyEvent", {"type": kind, "key": "a", "code": "KeyA", "text": "a"})
+            seen = len(trace_events(browser))
+            second = wait_for_event(browser, is_link, seen, 15, "second press of the first link")
+            deadline = time.monotonic() + 5
+            while time.monotonic() < deadline:
+                tabs = page_targets(browser)
+                if len(tabs) > 1:
+                    break
+                browser.wait_a_moment(0.2)
+            new_urls = sorted({t["url"] for t in tabs} - {t["url"] for t in tabs if t["url"].startswith(url)})
+            checks.check(
+                "a link pressed after a gesture opens in a new tab",
+                second is not None and len(tabs) == 2 and any(u.startswith(link) for u in new_urls),
+                f"tabs {[t['url'] for t in tabs]}, want one at {link}",
+            )
+        finally:
+            browser.close()
+    finally:
+        shutil.rmtree(profile, ignore_errors=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--url", required=True)
@@ -254,6 +389,14 @@ def main():
     else:
         try:
             run(args.url, args.out, checks)
+        except BrowserError as error:
+            checks.check("the page could be driven to the end", False, str(error))
+        try:
+            run_menu_and_bot(args.url, args.out, checks)
+        except BrowserError as error:
+            checks.check("the page could be driven to the end", False, str(error))
+        try:
+            run_links(args.url, args.out, checks)
         except BrowserError as error:
             checks.check("the page could be driven to the end", False, str(error))
     print(f"{checks.passed} passed, {checks.failed} failed")
