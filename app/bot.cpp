@@ -27,6 +27,8 @@ struct Control {
 constexpr Control kControls[] = {
     {"TutorialNext", Bot::kReadSeconds}, {"MenuTutorialNext", Bot::kReadSeconds}, {"AdCloseButton", 0.5f},
     {"PlayAgainButton", 0.8f},           {"StartButton", 0.5f},
+    // A finger that went for an enemy under the pause button opened the pause panel: play on.
+    {"ResumeButton", 0.5f},
 };
 
 // The centre on screen of the shown, laid-out control of that name.

@@ -123,6 +123,27 @@ TEST_F(MenuRunTest, ErasingAllProgressAsksFirstAndShowsTheMenuAfresh) {
   EXPECT_EQ(Saved("tutwatch", -1), -1);
 }
 
+// A finger that lands on the pause button (a bot going for an enemy under it, here a
+// script) opens the pause panel; the bot presses resume and plays on instead of waiting
+// there for ever.
+TEST_F(MenuRunTest, TheBotResumesAGameThatWasPaused) {
+  Save({{"tutwatch", 1}, {"menutut", 1}});
+  const fs::path trace = dir / "run.trace";
+  RunResult run = Run({"--bot", "--frames", std::to_string(static_cast<int>(8.0f / kFrameSeconds)), "--fixed-dt",
+                       std::to_string(kFrameSeconds), "--seed", "3", "--size", "270x480", "--script",
+                       Write("pause.txt", Tap(4.0f, "PauseButton")).string(), "--trace", trace.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  std::vector<std::string> clicks;
+  for (const json& e : Named(ReadTrace(trace), "click")) clicks.push_back(e["control"].get<std::string>());
+  const auto pause = std::find(clicks.begin(), clicks.end(), "PauseButton");
+  ASSERT_NE(pause, clicks.end()) << "the script paused the run";
+  EXPECT_NE(std::find(pause, clicks.end(), "ResumeButton"), clicks.end()) << "the bot resumed it";
+  std::vector<float> scales;
+  for (const json& e : Named(ReadTrace(trace), "time_scale")) scales.push_back(e["value"].get<float>());
+  ASSERT_FALSE(scales.empty());
+  EXPECT_EQ(scales.back(), 1.0f) << "the run goes on at full speed";
+}
+
 TEST_F(MenuRunTest, TheBotPlaysRunsFromTheMenuAndPrintsTheirTable) {
   RunResult run = Run({"--bot", "--runs", "2", "--seed", "2", "--size", "270x480"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
