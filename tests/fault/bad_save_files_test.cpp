@@ -17,79 +17,13 @@
 #include "platform/log.h"
 #include "platform/storage/sqlite_saved_values.h"
 #include "tests/e2e/binary_runner.h"
+#include "tests/support/store_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "popwave-fault-XXXXXX").string();
-    path = mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  fs::path path;
-};
-
-struct LogLine {
-  LogLevel level;
-  std::string text;
-};
-
-class LogCapture {
- public:
-  LogCapture() : previous(Log::SetSink([this](LogLevel level, std::string_view text) {
-                   lines.push_back({level, std::string(text)});
-                 })) {}
-  ~LogCapture() { Log::SetSink(std::move(previous)); }
-  LogCapture(const LogCapture&) = delete;
-  LogCapture& operator=(const LogCapture&) = delete;
-  std::vector<LogLine> lines;
-
- private:
-  Log::Sink previous;
-};
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-// Runs SQL on a plain connection; rows as "a|b".
-std::vector<std::string> RawQuery(const fs::path& path, const std::string& sql) {
-  sqlite3* db = nullptr;
-  std::vector<std::string> rows;
-  int rc = sqlite3_open(path.c_str(), &db);
-  const char* tail = sql.c_str();
-  while (rc == SQLITE_OK && *tail) {
-    sqlite3_stmt* statement = nullptr;
-    rc = sqlite3_prepare_v2(db, tail, -1, &statement, &tail);
-    if (rc != SQLITE_OK || !statement) break;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-      std::string row;
-      for (int column = 0; column < sqlite3_column_count(statement); ++column) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-        row += (column ? "|" : "") + (text ? std::string(text) : std::string("NULL"));
-      }
-      rows.push_back(row);
-    }
-    sqlite3_finalize(statement);
-    rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
-  }
-  EXPECT_EQ(rc, SQLITE_OK) << sqlite3_errmsg(db) << " in: " << sql;
-  sqlite3_close(db);
-  return rows;
-}
+using namespace store_files;
 
 using Values = std::map<std::string, int32_t>;
 const Values kProgress = {{"cash", 450}, {"bestWave", 12}, {"t3", 1}};
