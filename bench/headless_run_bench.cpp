@@ -41,9 +41,11 @@
 #include "scenes/content.h"
 #include "scenes/scenes.h"
 
-extern char** environ;
+#include "bench/process_run.h"
 
 namespace {
+
+using namespace process_run;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -156,9 +158,6 @@ void BM_HeadlessRunDrawn(benchmark::State& state) {
   Report(state, frames, wall / static_cast<double>(state.iterations()));
 }
 
-// popwave sits beside this benchmark in the build folder.
-std::string BinaryPath() { return (fs::read_symlink("/proc/self/exe").parent_path() / "popwave").string(); }
-
 void BM_BinaryRun(benchmark::State& state) {
   const int frames = static_cast<int>(state.range(0));
   const fs::path dir = fs::temp_directory_path() / ("popwave_headless_bench_" + std::to_string(::getpid()));
@@ -167,26 +166,14 @@ void BM_BinaryRun(benchmark::State& state) {
   double wall = 0;
   for (auto _ : state) {
     fs::remove(dir / "save.db");
-    std::vector<std::string> args = {BinaryPath(), "--frames", std::to_string(frames), "--fixed-dt",
-                                     std::to_string(kFrameSeconds), "--seed", "5", "--script",
-                                     (dir / "sweep.txt").string(), "--save", (dir / "save.db").string()};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const auto start = Clock::now();
-    pid_t pid = 0;
-    int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (error != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    try {
+      wall += TimeRun(BinaryPath(), {"--frames", std::to_string(frames), "--fixed-dt", std::to_string(kFrameSeconds),
+                                     "--seed", "5", "--script", (dir / "sweep.txt").string(), "--save",
+                                     (dir / "save.db").string()});
+    } catch (const std::runtime_error&) {
       state.SkipWithError("the binary did not run to the end");
       break;
     }
-    wall += std::chrono::duration<double>(Clock::now() - start).count();
   }
   fs::remove_all(dir);
   if (state.iterations() > 0) Report(state, frames, wall / static_cast<double>(state.iterations()));

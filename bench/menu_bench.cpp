@@ -57,9 +57,12 @@
 #include "scenes/content.h"
 #include "scenes/menu_scene.h"
 
-extern char** environ;
+
+#include "bench/process_run.h"
 
 namespace {
+
+using namespace process_run;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -215,8 +218,6 @@ void BM_MenuBareSdl(benchmark::State& state) {
 
 // --- Start to first menu frame ---
 
-std::string BinaryPath() { return (fs::read_symlink("/proc/self/exe").parent_path() / "popwave").string(); }
-std::string SelfPath() { return fs::read_symlink("/proc/self/exe").string(); }
 
 fs::path ScratchDir() {
   static const fs::path dir = [] {
@@ -227,27 +228,6 @@ fs::path ScratchDir() {
   return dir;
 }
 
-// Runs program with args (no shell), its output discarded; returns the wall time.
-double TimeRun(const std::string& program, std::vector<std::string> args) {
-  args.insert(args.begin(), program);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  const auto start = Clock::now();
-  pid_t pid = 0;
-  const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) throw std::runtime_error("cannot start " + args[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(args[0] + " failed");
-  return seconds;
-}
 
 // The game opens in the menu scene (scene 0) with a fresh save each time.
 double MenuFirstFrameRun() {

@@ -22,9 +22,12 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+
+#include "bench/process_run.h"
 
 namespace {
+
+using namespace process_run;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -33,7 +36,6 @@ constexpr int kRepetitions = 15;
 constexpr double kGoalRatio = 1.0;
 
 // popwave sits beside this benchmark in the build folder.
-std::string BinaryPath() { return (fs::read_symlink("/proc/self/exe").parent_path() / "popwave").string(); }
 
 fs::path ScratchDir() {
   static const fs::path dir = [] {
@@ -44,29 +46,7 @@ fs::path ScratchDir() {
   return dir;
 }
 
-std::string SelfPath() { return fs::read_symlink("/proc/self/exe").string(); }
 
-// Runs program with args (no shell), its output discarded; returns the wall time.
-double TimeRun(const std::string& program, std::vector<std::string> args) {
-  args.insert(args.begin(), program);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  const auto start = Clock::now();
-  pid_t pid = 0;
-  int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) throw std::runtime_error("cannot start " + args[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(args[0] + " failed");
-  return seconds;
-}
 
 double FirstFrameRun() {
   const fs::path dir = ScratchDir();
