@@ -149,7 +149,7 @@ BENCHMARK(BM_SetInt)->Repetitions(10)->ReportAggregatesOnly(true)->UseRealTime()
 
 // (2) Ten thousand writes in a row on the store, each timed; worst_vs_bare is this run's
 // worst write over the baseline's worst. max_wal_kib is the largest the log file got: it
-// must stay bounded (about restartAfterPages pages) however long the burst runs.
+// must stay bounded however long the burst runs.
 void BM_SetInt_10000InARow(benchmark::State& state) {
   BenchDir dir;
   auto store = SqliteSavedValues::Open(dir.File());

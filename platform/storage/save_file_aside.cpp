@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::array<const char*, 2> kCompanionSuffixes = {"-wal", "-shm"};
+constexpr std::array<const char*, 3> kCompanionSuffixes = {"-wal", "-shm", "-held"};
 constexpr int kMaxAsideAttempts = 10000;
 
 bool NameTaken(const std::string& name) {

@@ -19,10 +19,12 @@
 #include <vector>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <optional>
 
 #include "platform/log.h"
 #include "platform/memory_saved_values.h"
+#include "platform/storage/held_writes_file.h"
 #include "platform/storage/save_file_aside.h"
 #include "platform/storage/sqlite_store_file.h"
 #include "platform/storage/wal_checkpointer.h"
@@ -36,29 +38,41 @@ struct SqliteSavedValues::Impl {
   sqlite3_stmt* set = nullptr;
   sqlite3_stmt* deleteAll = nullptr;
   std::unique_ptr<WalCheckpointer> checkpointer;
+  // Where writes go while the checkpointer restarts the log; null without a checkpointer.
+  std::unique_ptr<HeldWritesFile> heldFile;
   // The last read failed and was logged; a later success ends the run.
   bool readsFailing = false;
   bool checkpointsFailing = false;
-  // Writes the file did not take (a full disk, a file gone read-only). They are kept here,
-  // so the rest of the session reads what it wrote, and written again with later writes
-  // (at most once per retryEvery) and at each checkpoint, until the file takes them.
+  // Values newer than the file, read from here: those held back while the log restarted
+  // (in heldFile too) and those the file did not take (a full disk, a file gone
+  // read-only). They are written with the next write, or, while writes fail, with later
+  // writes (at most once per retryEvery) and at each checkpoint, until the file takes them.
+  std::map<std::string, int32_t, std::less<>> held;
+  bool heldDeleteAll = false;  // a DeleteAll among them: other keys read as absent
   bool writesFailing = false;
-  std::map<std::string, int32_t, std::less<>> unsaved;
-  bool unsavedDeleteAll = false;  // a DeleteAll among them: other keys read as absent
+  // The epoch of the held-writes records that the last start took into held, or 0.
+  uint32_t replayedEpoch = 0;
   std::chrono::steady_clock::time_point nextRetry;
   std::chrono::milliseconds retryEvery{1000};
 
   ~Impl();
   bool PrepareStatements();
+  void OpenHeldWrites();
   void StartCheckpointer(const SqliteSavedValuesOptions& options);
   void ReportRead(int rc, std::string_view key);
   void ReportCheckpointerError();
   void ReportValuesOfAnotherType();
   // A write failed: the first of an episode logs one line.
   void StartFailing(const std::string& what);
-  // Writes every unsaved value in one transaction; true when the file took them.
-  bool RetryUnsaved(bool now);
+  bool HasHeld() const { return !held.empty() || heldDeleteAll; }
+  // Keeps a write in heldFile and held instead of the store; false when it cannot.
+  bool Hold(std::string_view key, int32_t value);
+  // Writes every held value in one transaction; true when the file took them. Unless
+  // now, at most once per retryEvery while writes fail.
+  bool WriteHeld(bool now, const char* what = "save values");
   bool Write(std::string_view key, int32_t value);
+  // The write gate, held: a checkpoint restarting the log is over and no other starts.
+  std::unique_lock<std::mutex> WaitForTheGate();
 };
 
 namespace {
@@ -222,13 +236,23 @@ struct Rescue {
 }  // namespace
 
 SqliteSavedValues::Impl::~Impl() {
-  if (!unsaved.empty() || unsavedDeleteAll) {
-    if (!RetryUnsaved(true)) {
-      Log::Error("Saved values: ", unsaved.size(), " values of this session could not be saved to '", path, "'");
+  bool allSaved = true;
+  if (HasHeld()) {
+    auto gate = WaitForTheGate();
+    allSaved = WriteHeld(true);
+    if (!allSaved) {
+      Log::Error("Saved values: ", held.size(), " values of this session could not be saved to '", path, "'",
+                 heldFile ? " (those held back during a checkpoint are read again at the next start)" : "");
     }
   }
   checkpointer.reset();  // its connection closes first, so ours is the last and folds the log in
   sqlite3_wal_hook(connection, nullptr, nullptr);
+  // Every record in it is in the store now.
+  if (heldFile && allSaved) {
+    heldFile.reset();
+    std::error_code ignored;
+    fs::remove(path + "-held", ignored);
+  }
   sqlite3_finalize(get);
   sqlite3_finalize(set);
   sqlite3_finalize(deleteAll);
@@ -275,28 +299,72 @@ bool SqliteSavedValues::Impl::Write(std::string_view key, int32_t value) {
   return Succeeded(rc);
 }
 
-bool SqliteSavedValues::Impl::RetryUnsaved(bool now) {
+std::unique_lock<std::mutex> SqliteSavedValues::Impl::WaitForTheGate() {
+  return checkpointer ? std::unique_lock(checkpointer->WriteGate()) : std::unique_lock<std::mutex>();
+}
+
+bool SqliteSavedValues::Impl::Hold(std::string_view key, int32_t value) {
+  // An epoch goes into the store's 32-bit user_version.
+  if (!heldFile || heldFile->Epoch() >= static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) return false;
+  if (!heldFile->Append(key, value)) return false;
+  held.insert_or_assign(std::string(key), value);
+  return true;
+}
+
+bool SqliteSavedValues::Impl::WriteHeld(bool now, const char* what) {
   if (!now && std::chrono::steady_clock::now() < nextRetry) return false;
+  const bool recordsInEpoch = heldFile && heldFile->RecordsInEpoch() > 0;
+  // The store reaching the records' epoch marks them as taken in.
+  const uint32_t epoch = recordsInEpoch ? heldFile->Epoch() : replayedEpoch;
   bool ok = sqlite3_exec(connection, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-  if (ok && unsavedDeleteAll) {
+  if (ok && heldDeleteAll) {
     ok = Succeeded(sqlite3_step(deleteAll));
     sqlite3_reset(deleteAll);
   }
-  for (auto entry = unsaved.begin(); ok && entry != unsaved.end(); ++entry) ok = Write(entry->first, entry->second);
+  for (auto entry = held.begin(); ok && entry != held.end(); ++entry) ok = Write(entry->first, entry->second);
+  if (ok && epoch > 0) {
+    const std::string setEpoch = "PRAGMA user_version = " + std::to_string(epoch);
+    ok = sqlite3_exec(connection, setEpoch.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
   if (ok) ok = sqlite3_exec(connection, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
   if (!ok) {
     if (!sqlite3_get_autocommit(connection)) sqlite3_exec(connection, "ROLLBACK", nullptr, nullptr, nullptr);
-    StartFailing("save values");
+    StartFailing(what);
     return false;
   }
   if (writesFailing) {
-    Log::Info("Saved values: saving to '", path, "' works again; the ", unsaved.size(),
+    Log::Info("Saved values: saving to '", path, "' works again; the ", held.size(),
               " values kept in memory are saved");
   }
   writesFailing = false;
-  unsaved.clear();
-  unsavedDeleteAll = false;
+  held.clear();
+  heldDeleteAll = false;
+  replayedEpoch = 0;
+  if (recordsInEpoch) heldFile->StartEpoch(heldFile->Epoch() + 1);
   return true;
+}
+
+// Writes held back during the last session's final checkpoint, when it ended without
+// closing the store, are newer than anything in the store: they are taken in now.
+void SqliteSavedValues::Impl::OpenHeldWrites() {
+  std::string error;
+  heldFile = HeldWritesFile::Open(path + "-held", error);
+  if (!heldFile) {
+    Log::Warning("Saved values: ", error, "; writes during a checkpoint will wait for it");
+    return;
+  }
+  const uint32_t folded = static_cast<uint32_t>(std::max<int32_t>(ReadUserVersion(connection), 0));
+  uint32_t last = folded;
+  for (auto& record : heldFile->ReadAll()) {
+    if (record.epoch <= folded) continue;
+    held.insert_or_assign(std::move(record.key), record.value);
+    last = std::max(last, record.epoch);
+  }
+  heldFile->StartEpoch(last + 1);
+  if (last > folded) {
+    replayedEpoch = last;
+    WriteHeld(true);
+  }
 }
 
 void SqliteSavedValues::Impl::ReportCheckpointerError() {
@@ -353,8 +421,7 @@ void SqliteSavedValues::Impl::StartCheckpointer(const SqliteSavedValuesOptions& 
                  "); checkpoints will run during writes");
     return;
   }
-  checkpointer =
-      std::make_unique<WalCheckpointer>(second.connection, options.checkpointAfterPages, options.restartAfterPages);
+  checkpointer = std::make_unique<WalCheckpointer>(second.connection, path + "-wal", options.checkpointAfterPages);
   sqlite3_wal_hook(connection, OnWalCommit, checkpointer.get());
 }
 
@@ -386,7 +453,7 @@ std::unique_ptr<SavedValues> SqliteSavedValues::Open(const std::string& path, Sq
     SaveFileAside aside = MoveSaveFileAside(path);
     if (!aside.moved) return problem + ", and " + aside.error;
     rescue = Rescue{std::move(problem), aside.asidePath, {}, {}, {}};
-    for (const char* suffix : {"", "-wal", "-shm"}) {
+    for (const char* suffix : {"", "-wal", "-shm", "-held"}) {
       if (!fs::exists(fs::symlink_status(aside.asidePath + suffix, error))) continue;
       rescue->asideNames += (rescue->asideNames.empty() ? "'" : ", '") + aside.asidePath + suffix + "'";
     }
@@ -438,14 +505,19 @@ std::unique_ptr<SavedValues> SqliteSavedValues::Open(const std::string& path, Sq
   }
   impl->ReportValuesOfAnotherType();
   if (options.presizeLogPages > 0) PresizeLog(path + "-wal", options.presizeLogPages);
+#ifndef __EMSCRIPTEN__
+  impl->OpenHeldWrites();
+#endif
+  // The log's header, written and synced now rather than by the game's first write.
+  CheckpointAndRestartLog(impl->connection);
   impl->StartCheckpointer(options);
   return std::unique_ptr<SavedValues>(new SqliteSavedValues(std::move(impl)));
 }
 
 int32_t SqliteSavedValues::GetInt(std::string_view key, int32_t defaultValue) const {
-  if (impl->writesFailing) {
-    if (auto found = impl->unsaved.find(key); found != impl->unsaved.end()) return found->second;
-    if (impl->unsavedDeleteAll) return defaultValue;
+  if (impl->HasHeld()) {
+    if (auto found = impl->held.find(key); found != impl->held.end()) return found->second;
+    if (impl->heldDeleteAll) return defaultValue;
   }
   sqlite3_stmt* get = impl->get;
   BindKey(get, key);
@@ -464,37 +536,39 @@ int32_t SqliteSavedValues::GetInt(std::string_view key, int32_t defaultValue) co
 
 // One statement outside any open transaction: SQLite commits it on its own.
 bool SqliteSavedValues::SetInt(std::string_view key, int32_t value) {
-  if (impl->writesFailing) {
-    impl->unsaved.insert_or_assign(std::string(key), value);
-    return impl->RetryUnsaved(false);
+  std::unique_lock<std::mutex> gate;
+  if (impl->checkpointer) {
+    gate = impl->checkpointer->TryWriteGate();
+    // The checkpointer is restarting the log: hold the write back rather than wait.
+    if (!gate.owns_lock()) {
+      if (!impl->writesFailing && impl->Hold(key, value)) return true;
+      gate = impl->WaitForTheGate();
+    }
+  }
+  if (impl->HasHeld() || impl->writesFailing) {
+    impl->held.insert_or_assign(std::string(key), value);
+    return impl->WriteHeld(!impl->writesFailing);
   }
   if (impl->Write(key, value)) return true;
-  impl->unsaved.insert_or_assign(std::string(key), value);
+  impl->held.insert_or_assign(std::string(key), value);
   impl->StartFailing("save \"" + std::string(key) + "\"");
   return false;
 }
 
 bool SqliteSavedValues::DeleteAll() {
-  if (!impl->writesFailing) {
-    int rc = sqlite3_step(impl->deleteAll);
-    sqlite3_reset(impl->deleteAll);
-    if (Succeeded(rc)) return true;
-  }
-  impl->unsaved.clear();
-  impl->unsavedDeleteAll = true;
-  if (!impl->writesFailing) {
-    impl->StartFailing("delete every value");
-    return false;
-  }
-  return impl->RetryUnsaved(false);
+  auto gate = impl->WaitForTheGate();
+  const bool wasFailing = impl->writesFailing;
+  impl->held.clear();
+  impl->heldDeleteAll = true;
+  return impl->WriteHeld(!wasFailing, "delete every value");
 }
 
 void SqliteSavedValues::Checkpoint() {
-  if (impl->writesFailing) impl->RetryUnsaved(true);
-  // Restart, not truncate: the log keeps its length, so later writes do not grow it.
-  int rc = sqlite3_wal_checkpoint_v2(impl->connection, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
-  // Busy: the background checkpointer is at it already.
-  if (Succeeded(rc) || (rc & 0xff) == SQLITE_BUSY) {
+  auto gate = impl->WaitForTheGate();
+  if (impl->HasHeld()) impl->WriteHeld(true);
+  // The log keeps its length (no truncation), so later writes do not grow it.
+  int rc = CheckpointAndRestartLog(impl->connection);
+  if (Succeeded(rc)) {
     impl->checkpointsFailing = false;
   } else if (!impl->checkpointsFailing) {
     impl->checkpointsFailing = true;

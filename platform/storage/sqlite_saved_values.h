@@ -1,7 +1,9 @@
 #pragma once
 // The save file: SavedValues kept in one SQLite table, each write durable against a crash
 // of the game when it returns. The application opens one at start and installs it as the
-// current store; checkpoints run on a background thread, never on the caller's.
+// current store; checkpoints run on a background thread, never on the caller's, and a
+// write that comes while one restarts the log is held back in "<path>-held" rather than
+// wait (see HeldWritesFile), so no write waits for a checkpoint.
 //
 // A write the file does not take (a full disk, a file gone read-only, a lock another
 // program holds) returns false; the value stays in memory, so the rest of the session
@@ -17,18 +19,14 @@
 
 // When the store folds its write-ahead log back into the main file.
 struct SqliteSavedValuesOptions {
-  // The background thread runs a passive checkpoint, which never blocks a write, once the
-  // log holds this many pages (4 KiB each).
-  int checkpointAfterPages = 1000;
-  // The log file is made this long (in pages, with zeros) when the store opens: a little
-  // past checkpointAfterPages, so that writes do not grow it while checkpoints run. 0:
-  // left as SQLite makes it.
+  // The background thread checkpoints and restarts the log once it holds this many pages
+  // (4 KiB each). Writes go on into the log while it syncs the bulk of them: in a burst
+  // of writes without gaps the log reached about 1.5 times this length.
+  int checkpointAfterPages = 500;
+  // The log file is made this long (in pages, with zeros) when the store opens: well past
+  // checkpointAfterPages, so that writes do not grow it while checkpoints sync (growing a
+  // file then waits for the file system's journal). 0: left as SQLite makes it.
   int presizeLogPages = 1256;
-  // Past this many pages (writes so dense that passive checkpoints never catch up, which
-  // play does not produce) one checkpoint holds writes off to restart the log, so the log
-  // stays bounded (under 40 MB measured): a write waits 2-3 ms for it, about once per
-  // 2,000-3,000 writes of a burst without gaps.
-  int restartAfterPages = 2048;
   // While writes fail, a later write tries to save the values kept in memory at most this
   // often (a full disk answers at once, a lock only after kLockWaitWhileOpen).
   std::chrono::milliseconds retryFailedWritesEvery{1000};

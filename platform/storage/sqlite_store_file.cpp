@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -12,8 +13,9 @@
 namespace {
 
 // Durability of these settings (WAL, synchronous=NORMAL): a commit is written to the
-// log file, not synced. A crash of the game loses nothing, since the commit is in the
-// operating system's cache when SetInt returns. A power cut or a crash of the operating
+// log file, not synced. A crash of the game loses nothing, since the commit (or the
+// held-back write, during a checkpoint) is in the operating system's cache when SetInt
+// returns. A power cut or a crash of the operating
 // system can lose the writes made since the last checkpoint that the system had not yet
 // written back by itself (on Linux's defaults, up to the last 30 seconds or so), never
 // more, and never the file itself: log frames are checksummed, so a torn tail is dropped
@@ -24,9 +26,8 @@ namespace {
 //
 // The log file is never cut back while the store is open (no journal_size_limit): cutting
 // happens on the writer's thread and costs up to a millisecond and a half here. The file
-// is reused from its start after each checkpoint, so it stays at its largest size (about
-// checkpointAfterPages pages in play, to which the store sizes it when it opens); closing
-// removes it.
+// is reused from its start after each checkpoint, so it stays at the size the store gives
+// it when it opens; closing removes it.
 constexpr const char* kConfigureJournal[] = {
     "PRAGMA synchronous = NORMAL",
 };
@@ -311,4 +312,28 @@ StoreFileOpening OpenCheckpointConnection(const std::string& path) {
   if (!problem && journalMode != "wal") problem = Problem{StoreFileProblem::Unusable, "it is not in WAL mode"};
   if (problem) return Failed(opening.connection, *problem);
   return opening;
+}
+
+int32_t ReadUserVersion(sqlite3* connection) {
+  int32_t version = 0;
+  Query(connection, "PRAGMA user_version", "cannot read it", [&](sqlite3_stmt* row) { version = sqlite3_column_int(row, 0); });
+  return version;
+}
+
+int CheckpointAndRestartLog(sqlite3* connection) {
+  int logPages = 0;
+  int copied = 0;
+  int rc = sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &copied);
+  if (KindOfError(rc) == StoreFileProblem::Locked) return SQLITE_OK;
+  if (rc != SQLITE_OK) return rc;
+  if (copied < logPages) return SQLITE_OK;  // a read still uses the last pages: next time
+  rc = sqlite3_exec(connection, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (KindOfError(rc) == StoreFileProblem::Locked) return SQLITE_OK;
+  if (rc != SQLITE_OK) return rc;
+  // An integer, not outside text: a pragma takes no bound parameters.
+  const std::string rewrite = "PRAGMA user_version = " + std::to_string(ReadUserVersion(connection));
+  rc = sqlite3_exec(connection, rewrite.c_str(), nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(connection, "COMMIT", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK && !sqlite3_get_autocommit(connection)) sqlite3_exec(connection, "ROLLBACK", nullptr, nullptr, nullptr);
+  return rc;
 }

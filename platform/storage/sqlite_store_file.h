@@ -4,6 +4,7 @@
 // creates the table if the file is new. Used only by SqliteSavedValues.
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 struct sqlite3;
@@ -38,3 +39,12 @@ StoreFileOpening OpenCheckpointConnection(const std::string& path);
 // otherFile may have a damaged index, and SQLite may write to it (its -wal and -shm), so it
 // must be a scratch copy. Returns why it could not, or empty.
 std::string CopyRowsFrom(sqlite3* store, const std::string& otherFile, int& rowsCopied);
+// Copies every page of the log into the main file and, when that left nothing behind,
+// restarts the log from its start with one small write (the user_version, rewritten as it
+// is). SQLite syncs a restarted log's header with its first frame; this way that sync
+// happens here and not in the game's next write. Call only while no other write of ours
+// can start. SQLITE_OK, also when another program's lock or a reader still in the log
+// leaves the log as it is; else the error.
+int CheckpointAndRestartLog(sqlite3* connection);
+// The store's user_version, or 0 when it cannot be read.
+int32_t ReadUserVersion(sqlite3* connection);

@@ -1,13 +1,19 @@
 #include "platform/storage/wal_checkpointer.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <utility>
 
-WalCheckpointer::WalCheckpointer(sqlite3* ownConnection, int checkpointAfter, int restartAfter)
+#include "platform/storage/sqlite_store_file.h"
+
+WalCheckpointer::WalCheckpointer(sqlite3* ownConnection, const std::string& logPath, int checkpointAfter)
     : connection(ownConnection),
+      // Read-only is enough to sync it. SQLite takes no locks on the log file itself, so
+      // this descriptor cannot release one when it closes.
+      logFd(::open(logPath.c_str(), O_RDONLY | O_CLOEXEC)),
       checkpointAfterPages(checkpointAfter),
-      restartAfterPages(restartAfter),
       thread([this] { Run(); }) {}
 
 WalCheckpointer::~WalCheckpointer() {
@@ -17,6 +23,7 @@ WalCheckpointer::~WalCheckpointer() {
   }
   wake.notify_one();
   thread.join();
+  if (logFd >= 0) ::close(logFd);
   sqlite3_close(connection);
 }
 
@@ -29,6 +36,11 @@ void WalCheckpointer::OnCommit(int walPages) {
   wake.notify_one();
 }
 
+std::unique_lock<std::mutex> WalCheckpointer::TryWriteGate() {
+  if (gateWanted.load(std::memory_order_relaxed)) return {};
+  return std::unique_lock(writeGate, std::try_to_lock);
+}
+
 std::string WalCheckpointer::TakeError() {
   std::lock_guard lock(mutex);
   return std::exchange(error, {});
@@ -39,31 +51,37 @@ void WalCheckpointer::Run() {
   while (true) {
     wake.wait(lock, [this] { return requested || stopping; });
     if (!requested) return;  // stopping, with nothing left to do
-    requested = false;
     lock.unlock();
     CheckpointOnce();
     lock.lock();
+    // Commits during the checkpoint asked again, with the log's length from before it.
+    requested = false;
+  }
+}
+
+// Writes the log's pages to disk without changing what SQLite knows of it, so writes go
+// on into the log meanwhile. Each pass writes what came in during the one before.
+void WalCheckpointer::SyncLogWhileWritesGoOn() {
+  if (logFd < 0) return;
+  for (int pass = 0; pass < kSyncPasses; ++pass) {
+    const int before = walPages_.load(std::memory_order_relaxed);
+    if (::fdatasync(logFd) != 0) return;
+    if (walPages_.load(std::memory_order_relaxed) - before <= kUnsyncedPagesForTheGate) return;
   }
 }
 
 void WalCheckpointer::CheckpointOnce() {
-  int walPages = 0;
-  int checkpointed = 0;
-  int rc = sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_PASSIVE, &walPages, &checkpointed);
-  if (rc == SQLITE_OK && walPages >= restartAfterPages) {
-    // Writes so dense that the log never empties between two of them. Restarting it holds
-    // the writer off until the pages not yet copied are in the main file, so first copy all
-    // but the last few while the writer runs on.
-    for (int pass = 0; pass < kCatchUpPasses && rc == SQLITE_OK &&
-                       walPages_.load(std::memory_order_relaxed) - checkpointed > kRestartBacklogPages;
-         ++pass) {
-      rc = sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_PASSIVE, &walPages, &checkpointed);
-    }
-    if (rc == SQLITE_OK) rc = sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+  SyncLogWhileWritesGoOn();
+  int rc = SQLITE_OK;
+  {
+    // Announced first: the writer takes the gate between any two of its writes, and
+    // would keep it from a plain wait for as long as the writes come without a gap.
+    gateWanted.store(true, std::memory_order_relaxed);
+    std::lock_guard gate(writeGate);
+    gateWanted.store(false, std::memory_order_relaxed);
+    rc = CheckpointAndRestartLog(connection);
   }
-  // Busy means another checkpoint (or a writer, for a restart) got there first: the next
-  // commit asks again.
-  if (rc == SQLITE_OK || (rc & 0xff) == SQLITE_BUSY) return;
+  if (rc == SQLITE_OK) return;
   std::lock_guard lock(mutex);
   if (error.empty()) error = sqlite3_errmsg(connection);
 }

@@ -2,6 +2,13 @@
 // Keeps the save file's write-ahead log short from a background thread with its own
 // connection, so that no write of the game ever waits for a checkpoint. Owned by the
 // SqliteSavedValues it serves, which tells it the log's length after each commit.
+//
+// Each checkpoint ends by restarting the log from its start, which only works while no
+// write comes in, and costs syncs of the log and the main file: a few milliseconds. For
+// that long the checkpointer holds the write gate. The store's writer only ever tries
+// the gate, and a write that finds it held goes to the held-writes file instead of
+// waiting (see HeldWritesFile). Before taking the gate, the checkpointer syncs the bulk
+// of the log while writes go on, so the syncs under the gate have little left to write.
 
 #include <atomic>
 #include <condition_variable>
@@ -13,12 +20,10 @@ struct sqlite3;
 
 class WalCheckpointer {
  public:
-  // Takes ownership of ownConnection, a connection of its own to the store's file. Past
-  // checkpointAfter pages in the log it runs a passive checkpoint, which never blocks the
-  // writer; past restartAfter (writes so dense that passive checkpoints never catch up)
-  // it copies all but the last few pages while the writer runs on, then holds the writer
-  // off for one checkpoint that restarts the log.
-  WalCheckpointer(sqlite3* ownConnection, int checkpointAfter, int restartAfter);
+  // Takes ownership of ownConnection, a connection of its own to the store's file, whose
+  // log is at logPath. Past checkpointAfter pages in the log it checkpoints and restarts
+  // the log.
+  WalCheckpointer(sqlite3* ownConnection, const std::string& logPath, int checkpointAfter);
   // Runs the checkpoint asked for or under way, stops the thread, closes the connection.
   ~WalCheckpointer();
   WalCheckpointer(const WalCheckpointer&) = delete;
@@ -26,6 +31,12 @@ class WalCheckpointer {
 
   // Called on the writer's thread after each commit with the log's length in pages.
   void OnCommit(int walPages);
+  // Held by the checkpointer while it restarts the log; a writer holding it may write to
+  // the store without waiting for the checkpointer.
+  std::mutex& WriteGate() { return writeGate; }
+  // The gate if it is free and the checkpointer is not about to take it; else a lock
+  // that owns nothing. Never waits.
+  std::unique_lock<std::mutex> TryWriteGate();
   // The first checkpoint error since the last call, or empty. The thread never logs
   // itself: the log belongs to the game's thread.
   std::string TakeError();
@@ -33,16 +44,19 @@ class WalCheckpointer {
  private:
   void Run();
   void CheckpointOnce();
+  void SyncLogWhileWritesGoOn();
 
-  // Before a restart, passive passes run until at most this many pages are left to copy,
-  // so the writer is held off only for those.
-  static constexpr int kRestartBacklogPages = 32;
-  static constexpr int kCatchUpPasses = 16;
+  // The log is synced again while more than this many pages were written during the
+  // last sync, up to kSyncPasses times.
+  static constexpr int kUnsyncedPagesForTheGate = 128;
+  static constexpr int kSyncPasses = 4;
 
   sqlite3* connection;
+  int logFd = -1;  // the log, for syncing it without SQLite; -1 when it could not be opened
   std::atomic<int> walPages_{0};  // the log's length at the last commit
   const int checkpointAfterPages;
-  const int restartAfterPages;
+  std::mutex writeGate;
+  std::atomic<bool> gateWanted{false};
   std::mutex mutex;
   std::condition_variable wake;
   bool requested = false;

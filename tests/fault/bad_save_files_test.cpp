@@ -35,7 +35,7 @@ using SaveFiles = std::map<std::string, std::string>;
 // of the store is in it, the first among them.
 std::string LogHolding(const fs::path& scratch, const Values& values) {
   const fs::path file = scratch / "log-source.db";
-  auto store = SqliteSavedValues::Open(file.string(), {.checkpointAfterPages = 1 << 30, .restartAfterPages = 1 << 30});
+  auto store = SqliteSavedValues::Open(file.string(), {.checkpointAfterPages = 1 << 30});
   for (const auto& [key, value] : values) store->SetInt(key, value);
   std::string log = ReadBytes(file.string() + "-wal");
   store.reset();

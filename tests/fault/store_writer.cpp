@@ -4,8 +4,8 @@
 // (SetInt returned true). The kill test stops it with SIGKILL at a random moment.
 //
 // usage: popwave_store_writer SAVE_PATH FIRST_VALUE [--small-log]
-//   --small-log  checkpoint after 8 log pages and restart the log after 64, so that kills
-//                also land in checkpoints and restarts.
+//   --small-log  checkpoint and restart the log after every 8 log pages, so that kills
+//                also land in checkpoints and in writes held back during them.
 
 #include <unistd.h>
 
@@ -42,7 +42,6 @@ int main(int argc, char** argv) {
   SqliteSavedValuesOptions options;
   if (argc > 3 && std::strcmp(argv[3], "--small-log") == 0) {
     options.checkpointAfterPages = 8;
-    options.restartAfterPages = 64;
   }
   auto store = SqliteSavedValues::Open(path, options);
   for (size_t i = 0;; ++i, ++value) {

@@ -2,6 +2,8 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -24,6 +26,7 @@
 #include "tests/support/store_files.h"
 #include "platform/memory_saved_values.h"
 #include "platform/saved_values.h"
+#include "platform/storage/held_writes_file.h"
 #include "platform/storage/save_file_aside.h"
 #include "platform/storage/sqlite_saved_values.h"
 #include "platform/storage/sqlite_store_file.h"
@@ -199,8 +202,8 @@ TEST_F(SqliteSavedValuesTest, CheckpointFoldsTheLogIntoTheMainFileWhileTheStoreS
 }
 
 TEST_F(SqliteSavedValuesTest, WritesRacingBackgroundCheckpointsAreAllKept) {
-  // Tiny thresholds: the checkpointer runs passive and restarting checkpoints all along.
-  auto store = Open({.checkpointAfterPages = 4, .restartAfterPages = 32});
+  // A tiny threshold: the checkpointer restarts the log all along, holding writes back.
+  auto store = Open({.checkpointAfterPages = 4});
   std::map<std::string, int32_t> expected;
   constexpr int kWrites = 3000;
   for (int i = 0; i < kWrites; ++i) {
@@ -213,6 +216,46 @@ TEST_F(SqliteSavedValuesTest, WritesRacingBackgroundCheckpointsAreAllKept) {
   EXPECT_EQ(RawQuery(path, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
   store = Open();
   for (const auto& [key, value] : expected) EXPECT_EQ(store->GetInt(key, -1), value) << key;
+}
+
+// Runs body in a child process that then ends without closing anything, as a crash of the
+// game would; body's false or a failed expectation there gives a nonzero exit.
+bool InAProcessThatCrashesAfter(const std::function<bool()>& body) {
+  pid_t child = fork();
+  if (child == 0) _exit(body() && !::testing::Test::HasFailure() ? 0 : 1);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Writes held back during a checkpoint, then a crash: the next start takes them in, once.
+TEST_F(SqliteSavedValuesTest, HeldBackWritesOfASessionThatCrashedAreTakenInOnce) {
+  LogCapture log;
+  Open()->SetInt("cash", 1);
+  RawQuery(path, "PRAGMA user_version = 4");  // epoch 4 is in the store
+  {
+    std::string error;
+    auto held = HeldWritesFile::Open(path.string() + "-held", error);
+    ASSERT_NE(held, nullptr) << error;
+    held->StartEpoch(4);
+    held->Append("cash", 99);  // older than the store: never read again
+    held->StartEpoch(5);
+    held->Append("cash", 7);
+    held->Append("bestWave", 3);
+  }
+  EXPECT_TRUE(InAProcessThatCrashesAfter([&] {
+    SavedValues* store = Open().release();  // never closed
+    EXPECT_EQ(store->GetInt("cash", 0), 7);
+    EXPECT_EQ(store->GetInt("bestWave", 0), 3);
+    return store->SetInt("cash", 9);  // newer than the held record, which must not win again
+  }));
+  EXPECT_TRUE(fs::exists(path.string() + "-held"));
+  auto store = Open();
+  EXPECT_EQ(store->GetInt("cash", 0), 9);
+  EXPECT_EQ(store->GetInt("bestWave", 0), 3);
+  store.reset();  // closing takes the file away: every record in it is in the store
+  EXPECT_FALSE(fs::exists(path.string() + "-held"));
+  EXPECT_TRUE(log.lines.empty()) << log.lines.front().text;
 }
 
 TEST_F(SqliteSavedValuesTest, TheLogIsSizedAtOpenAndLaterOpensReadOnlyWhatWasWritten) {
@@ -231,7 +274,7 @@ TEST(SqliteSavedValuesCheckpointer, ARequestedCheckpointFoldsTheLogIntoTheMainFi
   TempDir dir;
   const std::string path = (dir.path / "save.db").string();
   // A store whose own checkpointer is never asked: its writes stay in the log.
-  auto store = SqliteSavedValues::Open(path, {.checkpointAfterPages = 1 << 30, .restartAfterPages = 1 << 30});
+  auto store = SqliteSavedValues::Open(path, {.checkpointAfterPages = 1 << 30});
   for (int i = 0; i < 50; ++i) store->SetInt("k" + std::to_string(i), i);
   auto mainFileAlone = [&] {
     fs::path copy = dir.path / "copy.db";
@@ -246,7 +289,7 @@ TEST(SqliteSavedValuesCheckpointer, ARequestedCheckpointFoldsTheLogIntoTheMainFi
   StoreFileOpening second = OpenCheckpointConnection(path);
   ASSERT_NE(second.connection, nullptr) << second.reason;
   {
-    WalCheckpointer checkpointer(second.connection, 10, 1000);
+    WalCheckpointer checkpointer(second.connection, path + "-wal", 10);
     checkpointer.OnCommit(9);   // below the threshold: nothing to do
     checkpointer.OnCommit(60);  // destroying it runs the checkpoint asked for
   }
