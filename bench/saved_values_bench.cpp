@@ -238,6 +238,33 @@ void PacedWrites(benchmark::State& state) {
 void BM_BareWalWriter_PacedWrites(benchmark::State& state) { PacedWrites<true>(state); }
 void BM_SetInt_PacedWrites(benchmark::State& state) { PacedWrites<false>(state); }
 
+// The machine's own share of the worst case: 20 us of computation (a write's median)
+// timed at the same pace, touching no file. On a machine whose cores are all busy, the
+// scheduler stops a thread for 4-8 ms at a time, and this shows how often that alone
+// puts a timed step over 1 ms.
+void BM_ComputationOnly_PacedWrites(benchmark::State& state) {
+  constexpr int kPacedSteps = 4000;
+  const auto gap = std::chrono::microseconds(state.range(0));
+  for (auto _ : state) {
+    auto micros = TimeEachWrite(
+        kPacedSteps,
+        [](int) {
+          const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(20);
+          while (std::chrono::steady_clock::now() < until) {
+          }
+        },
+        [&](int) { std::this_thread::sleep_for(gap); });
+    ReportWriteTimes(state, micros);
+  }
+}
+BENCHMARK(BM_ComputationOnly_PacedWrites)
+    ->Arg(500)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ComputeStatistics("max", MaxOf)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_BareWalWriter_PacedWrites)
     ->Arg(500)
     ->Iterations(1)
