@@ -421,7 +421,12 @@ void SqliteSavedValues::Impl::StartCheckpointer(const SqliteSavedValuesOptions& 
                  "); checkpoints will run during writes");
     return;
   }
-  checkpointer = std::make_unique<WalCheckpointer>(second.connection, path + "-wal", options.checkpointAfterPages);
+  // Full at the length it was given, or, left to grow, at twice the checkpoint's length.
+  const int64_t fullAt = options.presizeLogPages > options.checkpointAfterPages
+                             ? options.presizeLogPages
+                             : std::min<int64_t>(2 * int64_t{options.checkpointAfterPages}, std::numeric_limits<int>::max());
+  checkpointer = std::make_unique<WalCheckpointer>(second.connection, path + "-wal", options.checkpointAfterPages,
+                                                   static_cast<int>(fullAt));
   sqlite3_wal_hook(connection, OnWalCommit, checkpointer.get());
 }
 
@@ -539,9 +544,13 @@ bool SqliteSavedValues::SetInt(std::string_view key, int32_t value) {
   std::unique_lock<std::mutex> gate;
   if (impl->checkpointer) {
     gate = impl->checkpointer->TryWriteGate();
-    // The checkpointer is restarting the log: hold the write back rather than wait.
+    // The checkpointer is restarting the log, or the log is full until it does: hold the
+    // write back rather than wait.
     if (!gate.owns_lock()) {
-      if (!impl->writesFailing && impl->Hold(key, value)) return true;
+      if (!impl->writesFailing) {
+        if (impl->Hold(key, value)) return true;
+        impl->checkpointer->WaitForRestart(kLockWaitWhileOpen);
+      }
       gate = impl->WaitForTheGate();
     }
   }

@@ -8,13 +8,24 @@
 
 #include "platform/storage/sqlite_store_file.h"
 
-WalCheckpointer::WalCheckpointer(sqlite3* ownConnection, const std::string& logPath, int checkpointAfter)
+WalCheckpointer::WalCheckpointer(sqlite3* ownConnection, const std::string& logPath, int checkpointAfter, int fullAt)
     : connection(ownConnection),
       // Read-only is enough to sync it. SQLite takes no locks on the log file itself, so
       // this descriptor cannot release one when it closes.
       logFd(::open(logPath.c_str(), O_RDONLY | O_CLOEXEC)),
       checkpointAfterPages(checkpointAfter),
-      thread([this] { Run(); }) {}
+      fullAtPages(fullAt),
+      thread([this] { Run(); }) {
+  // The restart's own commit reports the log's new length: no write of the game's can
+  // commit while the gate is held, so until the next one this is the length.
+  sqlite3_wal_hook(
+      connection,
+      [](void* self, sqlite3*, const char*, int walPages) {
+        static_cast<WalCheckpointer*>(self)->walPages_.store(walPages, std::memory_order_relaxed);
+        return SQLITE_OK;
+      },
+      this);
+}
 
 WalCheckpointer::~WalCheckpointer() {
   {
@@ -31,14 +42,25 @@ void WalCheckpointer::OnCommit(int walPages) {
   walPages_.store(walPages, std::memory_order_relaxed);
   if (walPages < checkpointAfterPages) return;
   std::lock_guard lock(mutex);
-  if (requested) return;
+  // During a checkpoint a commit reports the length from before its restart.
+  if (requested || running) return;
   requested = true;
   wake.notify_one();
 }
 
 std::unique_lock<std::mutex> WalCheckpointer::TryWriteGate() {
-  if (gateWanted.load(std::memory_order_relaxed)) return {};
+  if (gateWanted.load(std::memory_order_relaxed) || LogIsFull()) return {};
   return std::unique_lock(writeGate, std::try_to_lock);
+}
+
+void WalCheckpointer::WaitForRestart(std::chrono::milliseconds limit) {
+  std::unique_lock lock(mutex);
+  const uint64_t seen = restarts;
+  writerWaiting.store(true, std::memory_order_relaxed);
+  requested = true;
+  wake.notify_one();
+  restarted.wait_for(lock, limit, [&] { return restarts != seen || stopping; });
+  writerWaiting.store(false, std::memory_order_relaxed);
 }
 
 std::string WalCheckpointer::TakeError() {
@@ -51,11 +73,12 @@ void WalCheckpointer::Run() {
   while (true) {
     wake.wait(lock, [this] { return requested || stopping; });
     if (!requested) return;  // stopping, with nothing left to do
+    requested = false;
+    running = true;
     lock.unlock();
     CheckpointOnce();
     lock.lock();
-    // Commits during the checkpoint asked again, with the log's length from before it.
-    requested = false;
+    running = false;
   }
 }
 
@@ -63,7 +86,7 @@ void WalCheckpointer::Run() {
 // on into the log meanwhile. Each pass writes what came in during the one before.
 void WalCheckpointer::SyncLogWhileWritesGoOn() {
   if (logFd < 0) return;
-  for (int pass = 0; pass < kSyncPasses; ++pass) {
+  for (int pass = 0; pass < kSyncPasses && !writerWaiting.load(std::memory_order_relaxed) && !LogIsFull(); ++pass) {
     const int before = walPages_.load(std::memory_order_relaxed);
     if (::fdatasync(logFd) != 0) return;
     if (walPages_.load(std::memory_order_relaxed) - before <= kUnsyncedPagesForTheGate) return;
@@ -81,7 +104,8 @@ void WalCheckpointer::CheckpointOnce() {
     gateWanted.store(false, std::memory_order_relaxed);
     rc = CheckpointAndRestartLog(connection);
   }
-  if (rc == SQLITE_OK) return;
   std::lock_guard lock(mutex);
-  if (error.empty()) error = sqlite3_errmsg(connection);
+  ++restarts;  // or tried to: a writer waiting for it writes now either way
+  restarted.notify_all();
+  if (rc != SQLITE_OK && error.empty()) error = sqlite3_errmsg(connection);
 }

@@ -218,6 +218,31 @@ TEST_F(SqliteSavedValuesTest, WritesRacingBackgroundCheckpointsAreAllKept) {
   for (const auto& [key, value] : expected) EXPECT_EQ(store->GetInt(key, -1), value) << key;
 }
 
+// Another program reading the save and never finishing: no checkpoint can restart the
+// log. Writes are held back, then wait a moment, and the log stays near its given length.
+TEST_F(SqliteSavedValuesTest, AReaderThatPinsTheLogNeitherLosesWritesNorGrowsTheLog) {
+  constexpr int kLogPages = 16;
+  auto store = Open({.checkpointAfterPages = 4, .presizeLogPages = kLogPages});
+  store->SetInt("cash", 1);
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &reader), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM saved_values;", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::map<std::string, int32_t> expected;
+  for (int i = 0; i < 5000; ++i) {
+    std::string key = "k" + std::to_string(i % 97);
+    store->SetInt(key, i);
+    expected[key] = i;
+    ASSERT_EQ(store->GetInt(key, -1), i);
+  }
+  // The log's given length, and a few pages for each time the held writes had to go in.
+  EXPECT_LE(fs::file_size(path.string() + "-wal"), 32u + (kLogPages + 32u) * (4096 + 24));
+  sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(reader);
+  store.reset();
+  store = Open();
+  for (const auto& [key, value] : expected) EXPECT_EQ(store->GetInt(key, -1), value) << key;
+}
+
 // Runs body in a child process that then ends without closing anything, as a crash of the
 // game would; body's false or a failed expectation there gives a nonzero exit.
 bool InAProcessThatCrashesAfter(const std::function<bool()>& body) {
@@ -289,7 +314,7 @@ TEST(SqliteSavedValuesCheckpointer, ARequestedCheckpointFoldsTheLogIntoTheMainFi
   StoreFileOpening second = OpenCheckpointConnection(path);
   ASSERT_NE(second.connection, nullptr) << second.reason;
   {
-    WalCheckpointer checkpointer(second.connection, path + "-wal", 10);
+    WalCheckpointer checkpointer(second.connection, path + "-wal", 10, 1000);
     checkpointer.OnCommit(9);   // below the threshold: nothing to do
     checkpointer.OnCommit(60);  // destroying it runs the checkpoint asked for
   }
