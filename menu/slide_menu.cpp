@@ -131,13 +131,22 @@ Routine SlideMenu::LerpMenuRoutine(RectTransform* panel, float targetX, int barP
   RunOp(queue_);  // the waiting request, left in place: it clears itself when it runs
 }
 
+bool SlideMenu::Blocked() const {
+  return std::any_of(blockers.begin(), blockers.end(), [](const Object* o) { return o && o->ActiveInHierarchy(); });
+}
+
 void SlideMenu::Update() {
   const std::vector<Touch>& touches = UiInput::AllTouches();
   const int down = static_cast<int>(touches.size());
   if (Input::PointerHeld()) {
     const Vec2 pointer = Input::PointerPosition();
     if (!mouseDown_) prevMouse_ = pointer;
-    if (down > 1 || moreFingers_) {
+    // Judged when the press begins: a pop-up closed under the finger does not turn the
+    // rest of the press into a swipe.
+    if (!mouseDown_ && !moreFingers_ && Blocked()) blockedPress_ = true;
+    if (blockedPress_) {
+      // The finger is on what lies over the menu: nothing is tracked until the release.
+    } else if (down > 1 || moreFingers_) {
       moreFingers_ = true;
     } else {
       mouseDown_ = true;
@@ -170,6 +179,7 @@ void SlideMenu::Update() {
     }
     mouseDown_ = false;
     moreFingers_ = false;
+    blockedPress_ = false;
     // Judged once: a later release without a tracked frame (a click inside one frame)
     // must not replay this swipe.
     delta_ = {};

@@ -5,15 +5,19 @@
 // view, the panel on that side follows it (unless that finger holds an enemy). An
 // indicator bar, a third of its parent's width, slides under the current view. Slides are
 // eased through exp and last about a third of a second of game time; a request made while
-// one runs waits (only the latest) and runs right after it.
+// one runs waits (only the latest) and runs right after it. While one of the blockers is
+// shown (a pop-up's overlay, the menu tutorial), a press neither drags nor swipes: the
+// player's finger is on what lies over the menu.
 
 #include <functional>
+#include <vector>
 
 #include "platform/behaviour.h"
 #include "platform/math.h"
 #include "platform/ui/animation_curve.h"
 
 class Button;
+class Object;
 class RectTransform;
 
 class SlideMenu : public Behaviour {
@@ -27,6 +31,7 @@ class SlideMenu : public Behaviour {
   Button* leftBtn = nullptr;
   Button* rightBtn = nullptr;
   Button* homeBtn = nullptr;
+  std::vector<Object*> blockers;
   AnimationCurve exp = AnimationCurve::EaseInOut(0, 0, 1, 1);
 
   // -1 the left panel, 0 home, 1 the right panel.
@@ -58,8 +63,11 @@ class SlideMenu : public Behaviour {
   Op queue_ = Op::None;
   bool animActive_ = false;
   int menu_ = 0;
+  bool Blocked() const;
+
   bool mouseDown_ = false;
   bool moreFingers_ = false;
+  bool blockedPress_ = false;  // the press began while a blocker was shown
   Vec2 prevMouse_;
   Vec2 delta_;
 };

@@ -265,6 +265,8 @@ void BuildMenuScene(Scene& scene, const GameContent& content) {
 
   ui->menuTut = BuildMenuTutorial(screen, content);
   ui->menuTut->startUI = ui;
+  // A swipe on a pop-up or on the menu tutorial's pages leaves the panels behind them alone.
+  slide->blockers = {&overlay->object(), &ui->menuTut->object()};
 
   // A new player sees only the start control until the first run has shown how to play.
   ui->disabledObjectsBeforeTutorial = {bar.object, home.chill};

@@ -156,6 +156,21 @@ TEST_F(SlideMenuTest, ALiveDragFollowsOneFingerThatHoldsNoEnemy) {
   }
 }
 
+// A pop-up or the menu tutorial over the menu: the finger is on it, not on the panels.
+TEST_F(SlideMenuTest, APressBegunWhileABlockerIsShownNeitherDragsNorSwipes) {
+  Object* popUp = &Element("PopUp")->object();
+  slide->blockers = {popUp, nullptr};
+  Drag({300, 960}, {600, 960}, false);
+  EXPECT_FALSE(left->object().activeSelf()) << "no live drag";
+  popUp->SetActive(false);  // closed under the finger: the rest of the press is still the pop-up's
+  PointerFrame({800, 960}, true);
+  PointerFrame({800, 960}, false);
+  Settle();
+  EXPECT_EQ(slide->menu(), 0);
+  Swipe(400, 0);  // with the pop-up gone, the next press swipes again
+  EXPECT_EQ(slide->menu(), -1);
+}
+
 TEST_F(SlideMenuTest, ASecondFingerIgnoresTheRestOfThePress) {
   PointerFrame({540, 960}, true, true);
   PointerFrame({600, 960}, true);  // delta 120 so far
