@@ -32,7 +32,7 @@ class SafeArea : public Behaviour {
   static Rect GetSafeArea();
   void ApplySafeArea(Rect r);
 
-  bool testMode_ = false;
+  [[maybe_unused]] bool testMode_ = false;  // a test switch kept with the data; nothing reads it
   Rect lastSafeArea_{0, 0, 0, 0};
   // Normalised safe areas of a 1125 x 2436 phone, portrait and landscape; nothing reads it.
   static constexpr Rect kNsaIPhoneX[2] = {{0, 102.0f / 2436, 1, 2202.0f / 2436},
