@@ -98,6 +98,13 @@ double ReportWriteTimes(benchmark::State& state, std::vector<double> micros) {
 
 double MaxOf(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
 
+// Each repetition times one whole series of writes; "max" is the worst over them.
+void SeriesOf(benchmark::internal::Benchmark* b, int repetitions) {
+  b->Iterations(1)->Repetitions(repetitions)->ComputeStatistics("max", MaxOf)->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+void ThreeSeries(benchmark::internal::Benchmark* b) { SeriesOf(b, 3); }
+void FiveSeries(benchmark::internal::Benchmark* b) { SeriesOf(b, 5); }
+
 double bareWorstMicros = 0;  // the baseline's worst write, for the ratio
 
 // (3) Baseline: a bare writer with SQLite's defaults for a WAL file (automatic checkpoint
@@ -128,12 +135,7 @@ void BM_BareWalWriter_10000InARow(benchmark::State& state) {
   sqlite3_finalize(set);
   sqlite3_close(db);
 }
-BENCHMARK(BM_BareWalWriter_10000InARow)
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ComputeStatistics("max", MaxOf)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareWalWriter_10000InARow)->Apply(FiveSeries);
 
 // (1) One SetInt on the store: the median over repetitions is the figure to read.
 void BM_SetInt(benchmark::State& state) {
@@ -168,14 +170,7 @@ void BM_SetInt_10000InARow(benchmark::State& state) {
     state.counters["max_wal_kib"] = static_cast<double>(maxWalBytes) / 1024.0;
   }
 }
-BENCHMARK(BM_SetInt_10000InARow)
-    ->Arg(kWritesInARow)
-    ->Arg(4 * kWritesInARow)
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ComputeStatistics("max", MaxOf)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetInt_10000InARow)->Arg(kWritesInARow)->Arg(4 * kWritesInARow)->Apply(FiveSeries);
 
 double barePacedWorstMicros = 0;
 
@@ -257,30 +252,10 @@ void BM_ComputationOnly_PacedWrites(benchmark::State& state) {
     ReportWriteTimes(state, micros);
   }
 }
-BENCHMARK(BM_ComputationOnly_PacedWrites)
-    ->Arg(500)
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->ComputeStatistics("max", MaxOf)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComputationOnly_PacedWrites)->Arg(500)->Apply(ThreeSeries);
 
-BENCHMARK(BM_BareWalWriter_PacedWrites)
-    ->Arg(500)
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->ComputeStatistics("max", MaxOf)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SetInt_PacedWrites)
-    ->Arg(250)
-    ->Arg(500)
-    ->Arg(1000)
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->ComputeStatistics("max", MaxOf)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareWalWriter_PacedWrites)->Arg(500)->Apply(ThreeSeries);
+BENCHMARK(BM_SetInt_PacedWrites)->Arg(250)->Arg(500)->Arg(1000)->Apply(ThreeSeries);
 
 }  // namespace
 
