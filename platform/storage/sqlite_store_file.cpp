@@ -5,8 +5,8 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <string>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -15,14 +15,14 @@ namespace {
 // Durability of these settings (WAL, synchronous=NORMAL): a commit is written to the
 // log file, not synced. A crash of the game loses nothing, since the commit (or the
 // held-back write, during a checkpoint) is in the operating system's cache when SetInt
-// returns. A power cut or a crash of the operating
-// system can lose the writes made since the last checkpoint that the system had not yet
-// written back by itself (on Linux's defaults, up to the last 30 seconds or so), never
-// more, and never the file itself: log frames are checksummed, so a torn tail is dropped
-// and the store opens at an earlier consistent state. Each checkpoint syncs the log, then
-// the main file. Syncing every commit instead (synchronous=FULL) measured a median write
-// of about 210 us with stalls of several ms on the development machine's disk, against
-// about 20 us with these settings, and writes happen during play.
+// returns. A power cut or a crash of the operating system can lose the writes made since
+// the last checkpoint that the system had not yet written back by itself (on Linux's
+// defaults, up to the last 30 seconds or so), never more, and never the file itself: log
+// frames are checksummed, so a torn tail is dropped and the store opens at an earlier
+// consistent state. Each checkpoint syncs the log, then the main file. Syncing every
+// commit instead (synchronous=FULL) measured a median write of about 210 us with stalls
+// of several ms on the development machine's disk, against about 20 us with these
+// settings, and writes happen during play.
 //
 // The log file is never cut back while the store is open (no journal_size_limit): cutting
 // happens on the writer's thread and costs up to a millisecond and a half here. The file
