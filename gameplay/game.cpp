@@ -8,6 +8,7 @@
 #include "platform/object.h"
 #include "platform/physics2d.h"
 #include "platform/random.h"
+#include "platform/screen.h"
 #include "platform/time.h"
 #include "platform/ui/slider.h"
 #include "play_ui/game_ui.h"
@@ -44,6 +45,7 @@ void Game::Awake() {
 
 void Game::Start() {
   startCash_ = cash();
+  Screen::SetKeepAwake(true);  // a run is playing, chill mode included
   if (Tutorial::doTutorial && !chillMode && tutorial) tutorial->object().SetActive(true);
   if (chillMode) {
     if (gameUI && gameUI->waveTimerSlider) gameUI->waveTimerSlider->object().SetActive(false);
@@ -135,12 +137,17 @@ void Game::EndWave() {
   SetCash(cash() + 2 * static_cast<int32_t>(UpgradeValue(kWaveCash)));
 }
 
+void Game::OnDestroy() {
+  Screen::SetKeepAwake(false);  // the run is left, lost or not
+}
+
 void Game::AddScore(int32_t amount) {
   if (!waveIntermission_) score_ += amount;
 }
 
 void Game::Lose() {
   lost_ = true;
+  Screen::SetKeepAwake(false);
   if (spawner) spawner->SetEnabled(false);
   if (chillMode) {
     if (Trace::On()) Trace::Event("lose").Int("wave", waveNumber_).Int("best", bestWave());

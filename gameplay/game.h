@@ -72,6 +72,7 @@ class Game : public Behaviour {
   void Awake() override;
   void Start() override;
   void Update() override { WaveLoop(); }
+  void OnDestroy() override;
 
  private:
   static constexpr int kFirstEnemyLayer = 7;

@@ -15,6 +15,12 @@ class Screen {
   // Counts the changes of size since the process started; equal versions mean equal sizes.
   static unsigned SizeVersion() { return sizeVersion_; }
 
+  // Whether the game asks for the display to stay on: set while a run is playing, cleared
+  // when it is lost or left. A backend that can hold the screen awake does so only while
+  // this is set, game time runs (a paused run lets the phone dim) and the game is visible.
+  static bool KeepAwake() { return keepAwake_; }
+  static void SetKeepAwake(bool keepAwake) { keepAwake_ = keepAwake; }
+
   // Backend use.
   static void SetSize(int width, int height) {
     if (width != width_ || height != height_) ++sizeVersion_;
@@ -29,4 +35,5 @@ class Screen {
   static inline int height_ = 960;
   static inline Rect safeArea_{0, 0, 540, 960};
   static inline unsigned sizeVersion_ = 0;
+  static inline bool keepAwake_ = false;
 };

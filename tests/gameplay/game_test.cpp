@@ -188,6 +188,26 @@ TEST_F(GameTest, TheGameOverPanelGrowsInOverHalfASecond) {
   EXPECT_EQ(game->waveTimer(), timer) << "nothing runs after the loss";
 }
 
+TEST_F(GameTest, ARunAsksForTheScreenToStayOnUntilItIsLostOrLeft) {
+  for (bool chill : {false, true}) {
+    SCOPED_TRACE(chill);
+    Game::chillMode = chill;
+    Reload();
+    Screen::SetKeepAwake(false);
+    Frame();
+    EXPECT_TRUE(Screen::KeepAwake()) << "a run is playing";
+    engine.LoadScene(0);  // left without a loss, as from the pause panel's MENU
+    Frame();              // the old field goes at the end of this frame
+    EXPECT_FALSE(Screen::KeepAwake()) << "leaving the run lets the phone dim";
+  }
+  Game::chillMode = false;
+  Reload();
+  Frame();
+  RunWaveTo(10);
+  ASSERT_TRUE(game->lost());
+  EXPECT_FALSE(Screen::KeepAwake()) << "the game-over panel lets the phone dim";
+}
+
 TEST_F(GameTest, CashEarnedCountsPopsAndWaveBonusesAndMayBeNegative) {
   Frame();
   Weak<Enemy> enemy(PlaceEnemy(2, {0, 0}));
