@@ -284,7 +284,7 @@ void BuildMenuScene(Scene& scene, const GameContent& content) {
   ui->ad = a;
 
   const Question quit = Ask(screen, *ui, "QuitQuestion", "QUIT?",
-                            "Leave Popwave for now? Your cash, upgrades and themes are saved.",
+                            "Leave Popwave for now? Everything you earned is saved.",
                             {"QuitConfirmButton", "QUIT", kCoral}, {"QuitCancelButton", "KEEP PLAYING", kMint});
   quit.yes->onClick.AddListener([] { Application::Quit(); });
   ui->quitQuestion = quit.box;

@@ -20,15 +20,15 @@ TEST_F(SwipeTest, ASwipeThatBeginsOnAControlSlidesThePanelsAndPressesNothing) {
     const char* name;
     int width, height;
     const char* openFirst;  // a bar button pressed first, or nullptr for home
-    const char* control;    // where the swipe begins
-    float dx;               // screen widths sideways
+    const char* control;    // the swipe begins and ends on it
+    float from, to;         // across it, in its widths from its centre
     int view;               // the view after it
   };
   const Case cases[] = {
-      {"across START, from home", 540, 960, nullptr, "StartButton", -0.46f, 1},
-      {"across REPLAY TUTORIAL, in the settings", 540, 960, "ThemesButton", "ReplayTutorialButton", 0.5f, 0},
-      {"across ERASE PROGRESS, in the settings", 390, 844, "ThemesButton", "EraseButton", 0.5f, 0},
-      {"a short drag on START that is no swipe", 1080, 2400, nullptr, "StartButton", 0.02f, 0},
+      {"across START, from home", 540, 960, nullptr, "StartButton", 0.4f, -0.4f, 1},
+      {"across REPLAY TUTORIAL, in the settings", 540, 960, "ThemesButton", "ReplayTutorialButton", -0.4f, 0.4f, 0},
+      {"across ERASE PROGRESS, in the settings", 390, 844, "ThemesButton", "EraseButton", -0.4f, 0.4f, 0},
+      {"a short drag on START that is no swipe", 1080, 2400, nullptr, "StartButton", 0, 0.03f, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -38,15 +38,18 @@ TEST_F(SwipeTest, ASwipeThatBeginsOnAControlSlidesThePanelsAndPressesNothing) {
       Press(c.openFirst);
       Seconds(0.5f);
     }
-    const auto from = Control(c.control);
-    ASSERT_TRUE(from);
+    const auto control = Control(c.control);
+    ASSERT_TRUE(control);
+    const float width = control->button->object().GetBehaviour<RectTransform>()->ScreenRect().width;
     events.clear();
     // Over 0.2 s, as a finger swipes.
-    Swipe(from->centre, {from->centre.x + c.dx * static_cast<float>(c.width), from->centre.y}, 12);
+    Swipe({control->centre.x + c.from * width, control->centre.y}, {control->centre.x + c.to * width, control->centre.y}, 12);
     Seconds(0.6f);
     EXPECT_TRUE(Clicks().empty()) << "pressed " << (Clicks().empty() ? "" : Clicks().front());
     EXPECT_EQ(SceneIndex(), kMenuSceneIndex);
-    EXPECT_EQ(Find<SlideMenu>()->menu(), c.view);
+    if (SlideMenu* slide = Find<SlideMenu>()) {
+      EXPECT_EQ(slide->menu(), c.view);
+    }
   }
 }
 

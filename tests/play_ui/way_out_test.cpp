@@ -58,7 +58,7 @@ TEST_F(WayOutTest, NoSequenceLeavesTheGameStandingStill) {
       {"pause as the game-over panel grows in, then PLAY AGAIN", true, 0, 1,
        {Lose(), TapOn("PauseButton"), WaitFor(0.1f), TapOn("PlayAgainButton")}, true, 1},
       {"pause while the leaving cover grows", true, 0, 1,
-       {WaitFor(1), TapOn("PauseButton"), TapOn("PauseMenuButton"), WaitFor(0.15f), TapOn("PauseButton")}, true, 0},
+       {Lose(), WaitFor(0.6f), TapOn("GameOverMenuButton"), WaitFor(0.15f), TapOn("PauseButton")}, true, 0},
       {"the pause panel's MENU just before the first tutorial message", false, 0, 0,
        {WaitFor(0.6f), TapOn("StartButton"), InScene(1), WaitFor(0.65f), TapOn("PauseButton"), TapOn("PauseMenuButton")},
        true, 0},
