@@ -11,6 +11,7 @@
 #include "platform/sprite_renderer.h"
 #include "platform/time.h"
 #include "play_ui/game_ui.h"
+#include "util/saturating.h"
 #include "util/trace.h"
 
 void Controls::Start() {
@@ -108,8 +109,9 @@ void Controls::PayForPop(Enemy& enemy) {
   int32_t reward = 0;
   const bool paying = game && game->enabled();
   if (paying) {
-    reward = 2 * static_cast<int32_t>(Game::UpgradeValue(Game::kPopCash) + static_cast<float>(enemy.difficulty) - 1);
-    if (!Game::chillMode) Game::SetCash(Game::cash() + reward);
+    reward = Saturating::Mul(
+        2, Saturating::FromFloat(Game::UpgradeValue(Game::kPopCash) + static_cast<float>(enemy.difficulty) - 1));
+    if (!Game::chillMode) Game::SetCash(Saturating::Add(Game::cash(), reward));
   }
   if (Trace::On())
     Trace::Event("pop").Int("id", enemy.id).Int("kind", enemy.kind).Int("reward", reward).Bool("boss", enemy.isBoss);

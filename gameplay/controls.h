@@ -19,7 +19,8 @@ class Controls : public Behaviour {
   // only ever turns false: on a device without pressure, or after 0.6 s of readings of
   // exactly 1.0 (a device that claims pressure but reports a constant).
   static bool TouchSupported() { return touchSupported_; }
-  // True on every frame a finger grows an enemy; false when a touch that held one ends.
+  // True on every frame a finger grows an enemy; false when a touch that held one ends, and
+  // when the play field goes (a scene change while a finger holds an enemy).
   static inline bool touchingEnemy = false;
 
   float maxEnemySize = 10;         // scale at full input
@@ -33,6 +34,7 @@ class Controls : public Behaviour {
  protected:
   void Start() override;
   void Update() override;
+  void OnDestroy() override { touchingEnemy = false; }
 
  private:
   static constexpr float kHoldSecondsToFull = 0.75f;

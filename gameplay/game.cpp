@@ -1,8 +1,10 @@
 #include "gameplay/game.h"
 
 #include <string>
+#include <utility>
 
 #include "gameplay/spawner.h"
+#include "platform/button.h"
 #include "platform/ui/label.h"
 #include "platform/math.h"
 #include "platform/object.h"
@@ -10,11 +12,13 @@
 #include "platform/random.h"
 #include "platform/screen.h"
 #include "platform/time.h"
+#include "platform/ui/group_alpha.h"
 #include "platform/ui/slider.h"
 #include "play_ui/game_ui.h"
 #include "play_ui/scene_animation.h"
 #include "play_ui/tutorial.h"
 #include "util/functions.h"
+#include "util/saturating.h"
 #include "util/trace.h"
 
 namespace {
@@ -48,17 +52,19 @@ void Game::Start() {
   Screen::SetKeepAwake(true);  // a run is playing, chill mode included
   if (Tutorial::doTutorial && !chillMode && tutorial) tutorial->object().SetActive(true);
   if (chillMode) {
+    // No waves: neither their bars nor the banner that waits for the next one.
     if (gameUI && gameUI->waveTimerSlider) gameUI->waveTimerSlider->object().SetActive(false);
     if (gameUI && gameUI->waveCompletionSlider) gameUI->waveCompletionSlider->object().SetActive(false);
+    if (gameUI && gameUI->waveBanner) gameUI->waveBanner->object().SetActive(false);
     SetEnabled(false);
     return;
   }
-  waveNumber_ = static_cast<int32_t>(UpgradeValue(kStartingWave)) - 1;
+  waveNumber_ = Saturating::Sub(Saturating::FromFloat(UpgradeValue(kStartingWave)), 1);
   if (spawner) spawner->SetEnabled(false);
-  NextWave();
   // The tutorial clears the flag only when it starts, after this: still set means this
   // game shows the tutorial, whose first wave is longer.
-  if (Tutorial::doTutorial) waveDuration_ = kTutorialFirstWaveSeconds;
+  if (Tutorial::doTutorial) firstWaveSeconds_ = kTutorialFirstWaveSeconds;
+  NextWave();
 }
 
 void Game::WaveLoop() {
@@ -102,12 +108,15 @@ void Game::NextWave() {
     if (spawner) spawner->SpawnBossLevel(bossNumber, health);
     if (gameUI && gameUI->bossWaveBanner) gameUI->bossWaveBanner->SetActive(true);
     if (!Tutorial::TutorialWatched()) {
-      if (tutorial) tutorial->ShowMenu();
+      if (tutorial) tutorial->ShowBossMessage();
       Tutorial::SetTutorialWatched(true);
     }
   }
   score_ = 0;
   if (gameUI) gameUI->FadeImage(gameUI->waveBanner, 1, 0, 2);
+  // After the boss health, which counts on the usual 10 s; before the trace, which tells
+  // the limit the wave really has.
+  if (firstWaveSeconds_ > 0) waveDuration_ = std::exchange(firstWaveSeconds_, 0.0f);
   if (Trace::On())
     Trace::Event("wave_start")
         .Int("wave", waveNumber_)
@@ -134,7 +143,7 @@ void Game::EndWave() {
   if (spawner) spawner->KillAllEnemies();
   score_ = 0;
   if (gameUI) gameUI->FadeImage(gameUI->waveBanner, 0, 1, 2);
-  SetCash(cash() + 2 * static_cast<int32_t>(UpgradeValue(kWaveCash)));
+  SetCash(Saturating::Add(cash(), Saturating::Mul(2, Saturating::FromFloat(UpgradeValue(kWaveCash)))));
 }
 
 void Game::OnDestroy() {
@@ -158,8 +167,10 @@ void Game::Lose() {
   const int32_t best = bestWave();
   if (Trace::On()) Trace::Event("lose").Int("wave", waveNumber_).Int("best", best);
   if (!gameUI) return;
+  // The game-over panel is the way on from here: a pause now would stop the game under it.
+  if (gameUI->pauseButton) gameUI->pauseButton->object().SetActive(false);
   SetText(gameUI->wave, "WAVE: " + std::to_string(waveNumber_));
   SetText(gameUI->bestWave, "BEST: " + std::to_string(best));
-  SetText(gameUI->cashEarned, "+$" + std::to_string(cash() - startCash_));
+  SetText(gameUI->cashEarned, "+$" + std::to_string(Saturating::Sub(cash(), startCash_)));
   if (gameUI->gameover) Functions::ScaleObject(this, gameUI->gameover, Vec3::Zero(), Vec3::One(), 2, true, 0, nullptr);
 }

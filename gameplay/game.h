@@ -92,5 +92,6 @@ class Game : public Behaviour {
   bool waveIntermission_ = false;
   int32_t startCash_ = 0;
   float waveTimerValue_ = 1;
+  float firstWaveSeconds_ = 0;  // a longer limit for the first wave (a tutorial game's); 0: none
   float waveCompletionValue_ = 0;
 };

@@ -131,6 +131,16 @@ Routine SlideMenu::LerpMenuRoutine(RectTransform* panel, float targetX, int barP
   RunOp(queue_);  // the waiting request, left in place: it clears itself when it runs
 }
 
+void SlideMenu::Drag(float deltaX) {
+  dragging_ = true;
+  const float wl = Width(left), wr = Width(right);
+  const float leftX = std::clamp(deltaX - wl, -wl, 0.0f), rightX = std::clamp(wr + deltaX, 0.0f, wr);
+  if (leftX > -wl) Show(left, true);
+  if (rightX < wr) Show(right, true);
+  SetX(left, leftX);
+  SetX(right, rightX);
+}
+
 bool SlideMenu::Blocked() const {
   return std::any_of(blockers.begin(), blockers.end(), [](const Object* o) { return o && o->ActiveInHierarchy(); });
 }
@@ -151,22 +161,19 @@ void SlideMenu::Update() {
     } else {
       mouseDown_ = true;
       delta_ = {2 * (pointer.x - prevMouse_.x), 2 * (pointer.y - prevMouse_.y)};
-      // The live drag: only from home, with one finger that holds no enemy.
-      if (menu_ == 0 && std::fabs(delta_.x) > kDragThreshold && down == 1 && !Controls::touchingEnemy) {
-        if (delta_.x > 0) {
-          const float w = Width(left);
-          Show(left, true);
-          SetX(left, std::clamp(delta_.x - w, -w, 0.0f));
-        } else {
-          const float w = Width(right);
-          Show(right, true);
-          SetX(right, std::clamp(w + delta_.x, 0.0f, w));
-        }
-      }
+      // A press this far sideways is a swipe or a drag of the panels: the control it began
+      // on is not pressed.
+      if (std::fabs(delta_.x) > kDragThreshold && down == 1) UiInput::CancelPress(touches.front().fingerId);
+      // The live drag: only from home, with one finger that holds no enemy. Once begun it
+      // follows the finger both ways, back to the edge too.
+      if (menu_ == 0 && (dragging_ || std::fabs(delta_.x) > kDragThreshold) && down == 1 && !Controls::touchingEnemy)
+        Drag(delta_.x);
     }
   }
   if (Input::PointerReleased()) {
-    if (std::fabs(delta_.x) > kDragThreshold) {
+    // A release always settles on a view: a panel dragged part way goes back when the press
+    // was no swipe, even if the finger came back before it lifted.
+    if (std::fabs(delta_.x) > kDragThreshold || dragging_) {
       if (IsSwipe(delta_, Screen::Width(), Screen::Height())) {
         if (delta_.x > 0) {
           if (menu_ == 1) HideMenus(); else SlideLeftMenu();
@@ -180,6 +187,7 @@ void SlideMenu::Update() {
     mouseDown_ = false;
     moreFingers_ = false;
     blockedPress_ = false;
+    dragging_ = false;
     // Judged once: a later release without a tracked frame (a click inside one frame)
     // must not replay this swipe.
     delta_ = {};

@@ -2,7 +2,9 @@
 // SlideMenu: the menu as three views side by side, the home view in the middle and a panel
 // on either side that slides in over it. A horizontal swipe anywhere on the screen or the
 // three buttons (left, right, home) switch views; while one finger drags from the home
-// view, the panel on that side follows it (unless that finger holds an enemy). An
+// view, the panel on that side follows it (unless that finger holds an enemy), and the
+// release always settles on a view. A press that moves far enough sideways to swipe or
+// drag presses no control it began on. An
 // indicator bar, a third of its parent's width, slides under the current view. Slides are
 // eased through exp and last about a third of a second of game time; a request made while
 // one runs waits (only the latest) and runs right after it. While one of the blockers is
@@ -64,10 +66,14 @@ class SlideMenu : public Behaviour {
   bool animActive_ = false;
   int menu_ = 0;
   bool Blocked() const;
+  // The live drag at that doubled travel: the panel on the finger's side follows it, the
+  // other one stands aside.
+  void Drag(float deltaX);
 
   bool mouseDown_ = false;
   bool moreFingers_ = false;
   bool blockedPress_ = false;  // the press began while a blocker was shown
+  bool dragging_ = false;      // the press has dragged a panel
   Vec2 prevMouse_;
   Vec2 delta_;
 };

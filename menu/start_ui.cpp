@@ -25,9 +25,11 @@ void StartUI::Awake() {
   if (!watched)
     for (Object* o : disabledObjectsBeforeTutorial)
       if (o) o->SetActive(false);
+  const bool chillOffered = chillModeSwitch && chillModeSwitch->activeSelf();
+  if (!chillOffered) Game::chillMode = false;
   // Drawn on every load, the first one included, so the odds of later loads stay 1 in 5.
   const bool draw = Random::Int(0, kAdOdds) == 0;
-  adShown_ = draw && started && ad;
+  adShown_ = draw && started && ad && chillOffered;
   started = true;
 }
 
@@ -77,6 +79,12 @@ void StartUI::HideMenu(Object* menu) {
   Functions::ScaleObject(this, menu, Vec3::One(), Vec3::Zero(), kMenuTweenSpeed, false, 0, [overlay] {
     if (overlay) overlay->SetActive(false);
   });
+}
+
+void StartUI::AskToQuit() {
+  if (!Application::CanQuit() || !quitQuestion || quitQuestion->activeSelf()) return;
+  if (noTouchOverlay && noTouchOverlay->activeSelf()) return;
+  ShowMenu(quitQuestion);
 }
 
 void StartUI::OpenLink(int index) {

@@ -35,13 +35,17 @@ class StartUI : public Behaviour {
   // One slot per row of the upgrade table, 1 for a multiplier row and 0 for the others;
   // empty until the table is known, and the play scene then plays on its own neutral values.
   std::vector<float> neutralUpgradeValues;
-  Object* ad = nullptr;              // the promotional panel, hidden as built
+  Object* ad = nullptr;              // the promotional panel (for chill mode), hidden as built
   std::vector<Object*> disabledObjectsBeforeTutorial;
+  // The chill-mode switch. A menu that does not show it runs with chill mode off and shows
+  // no promotion for chill mode: the player could not switch it off again.
+  Object* chillModeSwitch = nullptr;
   // What the menu keeps up to date every frame: the saved cash, the best wave, chill mode.
   Label* cashText = nullptr;
   Label* bestWaveText = nullptr;
   Label* chillModeText = nullptr;
   SceneAnimation* sceneAnim = nullptr;  // the cover every change of scene goes through
+  Object* quitQuestion = nullptr;       // the pop-up that asks whether to quit
   std::vector<std::string> links;       // the four external links, https only
 
   // Whether this load showed the promotional panel.
@@ -63,6 +67,9 @@ class StartUI : public Behaviour {
   void HideMenu(Object* menu);
   // Opens link index of links in the browser (never through a shell).
   void OpenLink(int index);
+  // Asks whether to quit, where the game can quit (not in a browser) and nothing else is
+  // asked already.
+  void AskToQuit();
 
   // "VERSION: " and the application's version.
   static std::string VersionLine();

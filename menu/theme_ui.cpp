@@ -11,6 +11,7 @@
 #include "platform/ui/ui_image.h"
 #include "themes/theme.h"
 #include "util/functions.h"
+#include "util/saturating.h"
 #include "util/trace.h"
 
 namespace {
@@ -121,7 +122,7 @@ void ThemeUI::Buy(ThemeElement& element) {
     if (Trace::On()) Trace::Event("noCash").Int("theme", element.id).Int("price", price);
     return;
   }
-  Game::SetCash(Game::cash() - price);
+  Game::SetCash(Saturating::Sub(Game::cash(), price));
   element.SetIsBought(true);
   ShowCash();
   element.Select(SelectedElement());

@@ -1,5 +1,6 @@
 #include "menu/upgrade_ui.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "gameplay/game.h"
@@ -8,6 +9,7 @@
 #include "platform/scene.h"
 #include "platform/ui/label.h"
 #include "util/functions.h"
+#include "util/saturating.h"
 #include "util/trace.h"
 
 namespace {
@@ -20,11 +22,14 @@ Label* LabelOfChild(Object& cell, int index) {
 
 }  // namespace
 
+int32_t UpgradeUI::UpgradeData::upgradeLevel() const {
+  // A save edited or damaged to a level below 0 must not make the price fall below the
+  // first level's.
+  return std::max(0, SavedProgress::ReadInt(saveKeyName, 0));
+}
+
 int32_t UpgradeUI::UpgradeData::GetUpgradePrice() const {
-  // 32-bit arithmetic that wraps like the store's integers instead of overflowing.
-  const uint32_t price = static_cast<uint32_t>(startPrice) +
-                         static_cast<uint32_t>(upgradePrice) * static_cast<uint32_t>(upgradeLevel());
-  return static_cast<int32_t>(price);
+  return Saturating::Add(startPrice, Saturating::Mul(upgradePrice, upgradeLevel()));
 }
 
 float UpgradeUI::UpgradeData::GetValue() const {
@@ -123,9 +128,9 @@ void UpgradeUI::BuyUpgrade(const UpgradeElement& element, const UpgradeData& upg
     return;
   }
   if (upgrade.GetValue() >= upgrade.maxValue) return;
-  Game::SetCash(Game::cash() - price);
+  Game::SetCash(Saturating::Sub(Game::cash(), price));
   ShowCash();
-  upgrade.SetUpgradeLevel(upgrade.upgradeLevel() + 1);
+  upgrade.SetUpgradeLevel(Saturating::Add(upgrade.upgradeLevel(), 1));
   element.UpdateValues(upgrade);
   if (Trace::On())
     Trace::Event("upgrade")

@@ -34,10 +34,11 @@ class UpgradeUI : public Behaviour {
     UpgradeType type = UpgradeType::Multiplier;
     std::string saveKeyName;
 
-    int32_t upgradeLevel() const { return SavedProgress::ReadInt(saveKeyName, 0); }
+    // The saved level; one saved below 0 reads as 0.
+    int32_t upgradeLevel() const;
     void SetUpgradeLevel(int32_t level) const { SavedProgress::WriteInt(saveKeyName, level); }
 
-    // startPrice + upgradePrice * level.
+    // startPrice + upgradePrice * level, held at the 32-bit bounds.
     int32_t GetUpgradePrice() const;
     // startingValue + valueIncrement * level, kept within [startingValue, maxValue].
     float GetValue() const;

@@ -105,6 +105,14 @@ void Application::Quit() {
   if (Engine::HasCurrent()) Engine::Current().RequestQuit();
 }
 
+bool Application::CanQuit() {
+#ifdef __EMSCRIPTEN__
+  return false;
+#else
+  return true;
+#endif
+}
+
 void Application::SetTargetFrameRate(int fps) { Time::SetTargetFrameRate(fps); }
 
 int Application::TargetFrameRate() { return Time::TargetFrameRate(); }

@@ -21,6 +21,8 @@ class Application {
 
   // Ends the run after the current frame.
   static void Quit();
+  // Whether the game may offer to quit: a desktop window can close, a browser page cannot.
+  static bool CanQuit();
 
   // The frame-rate cap of the loop; 0 or less means uncapped.
   static void SetTargetFrameRate(int fps);

@@ -1,10 +1,20 @@
 #include "platform/button.h"
 
 #include "platform/object.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_image.h"
 #include "platform/ui/ui_layout.h"
 
 bool Button::IsInteractable() const { return interactable && IsActiveAndEnabled() && UiLayout::GroupsInteractable(object()); }
+
+bool Button::IsReachable() const {
+  const auto* rect = object().GetBehaviour<RectTransform>();
+  if (!IsInteractable() || !rect || !rect->laidOut()) return false;
+  const Rect r = rect->ScreenRect();
+  if (r.width <= 0 || r.height <= 0) return false;
+  const Object* hit = UiLayout::HitTest(scene(), {r.x + r.width / 2, r.y + r.height / 2});
+  return hit && (hit == &object() || hit->IsDescendantOf(&object()));
+}
 
 void Button::Click() {
   if (!IsInteractable()) return;

@@ -35,6 +35,9 @@ class Button : public Behaviour, public UiPointerHandler, public UiLayoutControl
 
   bool IsInteractable() const;
   bool IsPressed() const { return pressed_ && pressedInside_; }
+  // Whether a finger could press it now: interactable, laid out at a visible size, and the
+  // first UI target at its centre is the button or one of its children (nothing covers it).
+  bool IsReachable() const;
 
   bool TakesPress() const override { return true; }
   void OnPointerDown(const UiPointer& pointer) override;

@@ -1,5 +1,6 @@
 #pragma once
-// This frame's touches and pointer, as the backend delivered them before the frame began.
+// This frame's touches, pointer and back press, as the backend delivered them before the
+// frame began.
 // Positions are in screen pixels from the lower-left corner. The mouse acts as one finger
 // and as the primary pointer. Read-only for the game; the backends and the engine fill it
 // through InputBackend (platform/input_backend.h).
@@ -27,6 +28,9 @@ struct InputState {
   bool pointerHeld = false;
   bool pointerPressedThisFrame = false;
   bool pointerReleasedThisFrame = false;
+  // The device's back control was pressed since the last frame: Escape on a keyboard, a
+  // phone's back key or gesture. Every backend reports its own as this one press.
+  bool backPressed = false;
 };
 
 class Input {
@@ -38,6 +42,7 @@ class Input {
   static bool PointerHeld() { return state_.pointerHeld; }
   static bool PointerPressed() { return state_.pointerPressedThisFrame; }
   static bool PointerReleased() { return state_.pointerReleasedThisFrame; }
+  static bool BackPressed() { return state_.backPressed; }
 
  private:
   friend class InputBackend;  // the backends write the state (input_backend.h)

@@ -1,8 +1,10 @@
 #include "play_ui/game_ui.h"
 
 #include "gameplay/game.h"
+#include "play_ui/scene_animation.h"
 #include "menu/toggle_button.h"
 #include "platform/audio.h"
+#include "platform/button.h"
 #include "platform/camera.h"
 #include "platform/object.h"
 #include "platform/scene.h"
@@ -30,6 +32,7 @@ void GameUI::Start() {
 }
 
 void GameUI::Update() {
+  if (pauseButton) pauseButton->interactable = !(sceneAnim && sceneAnim->Running());
   if (cashText) cashText->text = MoneyText(Game::cash());
   if (waveTimerSliderFill && waveTimerSlider)
     waveTimerSliderFill->color = waveTimerSliderGradient.Evaluate(waveTimerSlider->value);
@@ -37,6 +40,16 @@ void GameUI::Update() {
 
 void GameUI::PauseGame() { SetTimeScale(0); }
 void GameUI::ResumeGame() { SetTimeScale(1); }
+
+void GameUI::OpenPausePanel() {
+  PauseGame();
+  if (pausePanel) pausePanel->SetActive(true);
+}
+
+void GameUI::ClosePausePanel() {
+  ResumeGame();
+  if (pausePanel) pausePanel->SetActive(false);
+}
 
 void GameUI::ToggleSound() { Audio::SetListenerVolume(Audio::ListenerVolume() == 1.0f ? 0.0f : 1.0f); }
 

@@ -5,6 +5,10 @@
 // pop-up that rises from each pop. The wave loop writes the title, the bars, the banners
 // and the panel's texts; the HUD computes none of those values. It also holds the pause,
 // resume and sound switches that the scene's controls call, and the scene's cover.
+//
+// The pause control is offered only while it can be answered: not while the cover runs
+// (the scene is starting or being left) and not once the run is lost (the game-over panel
+// is the way on).
 
 #include <cstdint>
 #include <string>
@@ -13,6 +17,7 @@
 #include "platform/math.h"
 #include "platform/ui/gradient.h"
 
+class Button;
 class Canvas;
 class GroupAlpha;
 class Label;
@@ -40,12 +45,17 @@ class GameUI : public Behaviour {
   Label* bestWave = nullptr;                // "BEST: n"
   Label* cashEarned = nullptr;              // "+$n"
   SceneAnimation* sceneAnim = nullptr;
+  Button* pauseButton = nullptr;            // hidden once the run is lost
+  Object* pausePanel = nullptr;             // RESUME, sound, MENU: shown while paused
   // The cash pop-up, anchored at the canvas's lower-left corner; its object carries a
   // label and a group alpha. Hidden while no pop-up runs.
   RectTransform* indicator = nullptr;
 
   void PauseGame();
   void ResumeGame();
+  // Pauses and shows the pause panel; resumes and hides it.
+  void OpenPausePanel();
+  void ClosePausePanel();
   // Listener volume exactly 1 goes to 0; anything else to 1.
   void ToggleSound();
   // Runs image's group alpha from a to b over 1/spd seconds of game time, starting on the

@@ -5,14 +5,19 @@
 #include "platform/object.h"
 #include "platform/time.h"
 #include "platform/weak.h"
+#include "play_ui/game_ui.h"
+#include "play_ui/scene_animation.h"
 #include "util/functions.h"
 #include "util/trace.h"
 
 void Tutorial::Start() {
+  // Set exactly when the wave loop showed this panel for a tutorial run; a panel first shown
+  // for the boss message of another run schedules nothing.
+  const bool tutorialRun = doTutorial;
   doTutorial = false;
   // Scheduled on the wave loop: the panel hides itself next, and a hidden object's
   // routines stop.
-  if (game) {
+  if (game && tutorialRun) {
     Weak<Tutorial> self(this);
     Functions::Delay(game, [self] { if (self) self->ShowMenu(); }, kFirstMessageSeconds);
     Functions::Delay(game, [self] { if (self) self->ShowMenu(); }, kSecondMessageSeconds);
@@ -26,13 +31,28 @@ void Tutorial::Update() {
   if (showing_) timer_ += Time::UnscaledDeltaTime();
 }
 
+bool Tutorial::Leaving() const {
+  return game && game->gameUI && game->gameUI->sceneAnim && game->gameUI->sceneAnim->leaving();
+}
+
 void Tutorial::ShowMenu() {
-  if (!enabled() || current_ >= static_cast<int>(msgs.size())) return;
+  if (!enabled() || current_ >= TimedCount()) return;
+  Show(current_);
+}
+
+void Tutorial::ShowBossMessage() {
+  if (!enabled() || msgs.empty()) return;
+  Show(static_cast<int>(msgs.size()) - 1);
+}
+
+void Tutorial::Show(int message) {
+  if (Leaving()) return;
   timer_ = 0;
-  if (text) text->text = msgs[static_cast<size_t>(current_)];
+  shown_ = message;
+  if (text) text->text = msgs[static_cast<size_t>(message)];
   showing_ = true;
   object().SetActive(true);
-  if (Trace::On()) Trace::Event("tutorial").Int("message", current_);
+  if (Trace::On()) Trace::Event("tutorial").Int("message", message);
   SetTimeScale(0);
 }
 
@@ -41,11 +61,9 @@ void Tutorial::Next() {
   SetTimeScale(1);
   showing_ = false;
   object().SetActive(false);
-  ++current_;
-  if (current_ >= static_cast<int>(msgs.size())) SetEnabled(false);
+  if (shown_ == TimedCount()) bossShown_ = true;
+  else ++current_;
+  if (current_ >= TimedCount() && bossShown_) SetEnabled(false);
 }
 
-void Tutorial::SetTimeScale(float scale) {
-  Time::SetTimeScale(scale);
-  if (Trace::On()) Trace::Event("time_scale").Float("value", scale);
-}
+void Tutorial::SetTimeScale(float scale) { GameUI::SetTimeScale(scale); }

@@ -1,8 +1,9 @@
 #pragma once
-// Tutorial: the in-play tutorial. A panel over the play field shows a few messages during a
-// player's first run: two timed ones shortly after the start and one at the first boss
-// wave. While a message is up game time stands still; the panel's control dismisses it,
-// but only after it has been up for half a second of real time.
+// Tutorial: the in-play tutorial. A panel over the play field shows a few messages: the
+// timed ones (all but the last) shortly after the start of a tutorial run, and the last
+// one, the boss message, at the first boss wave the player ever meets, in whatever run
+// that is. While a message is up game time stands still; the panel's control dismisses
+// it, but only after it has been up for half a second of real time.
 
 #include <string>
 #include <vector>
@@ -21,16 +22,22 @@ class Tutorial : public Behaviour {
   static bool TutorialWatched() { return SavedProgress::TutorialWatched(); }
   static void SetTutorialWatched(bool watched) { SavedProgress::SetTutorialWatched(watched); }
 
-  std::vector<std::string> msgs;  // the messages, in the order shown
+  std::vector<std::string> msgs;  // the timed messages in the order shown, then the boss message
   Label* text = nullptr;          // receives the message shown
   Game* game = nullptr;           // the timed messages are scheduled on it
 
-  // Shows the next message and stops game time; nothing once the tutorial has finished.
+  // Shows the next timed message and stops game time; nothing once they have all been
+  // shown, or while the scene is being left.
   void ShowMenu();
+  // Shows the boss message and stops game time; nothing while the scene is being left.
+  void ShowBossMessage();
   // Dismisses the message shown, once it has been up for half a second of real time.
   void Next();
 
+  // The number of timed messages dismissed so far.
   int current() const { return current_; }
+  // The index in msgs of the message up, or -1.
+  int shownMessage() const { return showing_ ? shown_ : -1; }
   float timer() const { return timer_; }
   bool showing() const { return showing_; }
 
@@ -44,8 +51,14 @@ class Tutorial : public Behaviour {
 
  private:
   void SetTimeScale(float scale);
+  void Show(int message);
+  int TimedCount() const { return static_cast<int>(msgs.size()) - 1; }
+  // True once the cover has begun to take the scene away: no message may stop its time.
+  bool Leaving() const;
 
   int current_ = 0;
+  int shown_ = -1;
   float timer_ = 0;
   bool showing_ = false;
+  bool bossShown_ = false;
 };

@@ -10,6 +10,7 @@
 #include "menu/theme_ui.h"
 #include "menu/upgrade_ui.h"
 #include "menu/toggle_button.h"
+#include "platform/application.h"
 #include "platform/button.h"
 #include "platform/camera.h"
 #include "platform/object.h"
@@ -29,6 +30,7 @@
 #include "scenes/upgrade_panel.h"
 #include "util/rotate.h"
 #include "util/safe_area.h"
+#include "util/back_press.h"
 #include "util/sound.h"
 
 namespace {
@@ -53,6 +55,27 @@ RectTransform* PopUp(UiBuilder& b, const std::string& name, Vec2 size, const std
   box->object().SetLocalScale(Vec3::Zero());
   box->object().SetActive(false);
   return box;
+}
+
+// A pop-up that asks something: its box and its two answers, the second of which closes it.
+struct Answer {
+  const char* name;
+  const char* text;
+  Color color;
+};
+struct Question {
+  Object* box;
+  Button* yes;
+  Button* no;
+};
+Question Ask(UiBuilder& b, StartUI& ui, const std::string& name, const std::string& title, const std::string& text,
+             Answer yes, Answer no) {
+  Object* box = &PopUp(b, name, {880, 760}, title, text)->object();
+  Question q{box, b.PillButton(box, yes.name, {0.5f, 0}, {600, 112}, {0, 200}, yes.text, yes.color),
+             b.PillButton(box, no.name, {0.5f, 0}, {600, 112}, {0, 64}, no.text, no.color)};
+  StartUI* start = &ui;
+  q.no->onClick.AddListener([start, box] { start->HideMenu(box); });
+  return q;
 }
 
 void AddSound(Scene& scene, const GameContent& content) {
@@ -174,7 +197,8 @@ Bar BuildBar(UiBuilder& b) {
   return bar;
 }
 
-MenuTutorial* BuildMenuTutorial(UiBuilder& b, const GameContent& content) {
+// The menu tutorial's layer and pages; nextOut receives its control.
+MenuTutorial* BuildMenuTutorial(UiBuilder& b, const GameContent& content, Button** nextOut) {
   RectTransform* layer = b.Fill(nullptr, "MenuTutorial");
   b.Image(layer, {0, 0, 0, 0.45f});
   layer->object().SetActive(false);  // hidden as built; the start menu shows it
@@ -198,6 +222,7 @@ MenuTutorial* BuildMenuTutorial(UiBuilder& b, const GameContent& content) {
   auto* tutorial = layer->object().AddBehaviour<MenuTutorial>();
   tutorial->menus = std::move(pages);
   next->onClick.AddListener([tutorial] { tutorial->Next(); });
+  *nextOut = next;
   return tutorial;
 }
 
@@ -242,34 +267,37 @@ void BuildMenuScene(Scene& scene, const GameContent& content) {
   RectTransform* overlay = screen.Overlay("NoTouchOverlay");
   overlay->object().SetActive(false);
   ui->noTouchOverlay = &overlay->object();
-  RectTransform* confirm = PopUp(screen, "ConfirmErase", {880, 760}, "ERASE ALL?",
-                                   "Cash, upgrades, themes and both tutorials go back to the start. This cannot be undone.");
-  Object* c = &confirm->object();
-  Button* eraseYes = screen.PillButton(c, "EraseConfirmButton", {0.5f, 0}, {600, 112}, {0, 200}, "ERASE", kCoral);
-  eraseYes->onClick.AddListener([ui] { ui->EraseAllProgress(); });
-  Button* eraseNo = screen.PillButton(c, "EraseCancelButton", {0.5f, 0}, {600, 112}, {0, 64}, "KEEP", kMint);
-  eraseNo->onClick.AddListener([ui, c] { ui->HideMenu(c); });
-  BuildSettings(b, right->object(), *ui, *c, upgrades);
+  const Question erase = Ask(screen, *ui, "ConfirmErase", "ERASE ALL?",
+                             "Cash, upgrades, themes and both tutorials go back to the start. This cannot be undone.",
+                             {"EraseConfirmButton", "ERASE", kCoral}, {"EraseCancelButton", "KEEP", kMint});
+  erase.yes->onClick.AddListener([ui] { ui->EraseAllProgress(); });
+  BuildSettings(b, right->object(), *ui, *erase.box, upgrades);
 
-  RectTransform* ad = PopUp(screen, "Ad", {880, 760}, "CHILL MODE",
-                              "No timer and no quota: pop bubbles for as long as you like. Try a relaxed run!");
-  Object* a = &ad->object();
-  Button* adTry = screen.PillButton(a, "AdTryButton", {0.5f, 0}, {600, 112}, {0, 200}, "TRY IT", kMint);
-  adTry->onClick.AddListener([ui, a] {
+  const Question ad = Ask(screen, *ui, "Ad", "CHILL MODE",
+                          "No timer and no quota: pop bubbles for as long as you like. Try a relaxed run!",
+                          {"AdTryButton", "TRY IT", kMint}, {"AdCloseButton", "LATER", kSky});
+  Object* a = ad.box;
+  ad.yes->onClick.AddListener([ui, a] {
     ui->SetChillMode(true);
     ui->HideMenu(a);
   });
-  Button* adClose = screen.PillButton(a, "AdCloseButton", {0.5f, 0}, {600, 112}, {0, 64}, "LATER", kSky);
-  adClose->onClick.AddListener([ui, a] { ui->HideMenu(a); });
   ui->ad = a;
 
-  ui->menuTut = BuildMenuTutorial(screen, content);
+  const Question quit = Ask(screen, *ui, "QuitQuestion", "QUIT?",
+                            "Leave Popwave for now? Everything you earned is saved.",
+                            {"QuitConfirmButton", "QUIT", kCoral}, {"QuitCancelButton", "KEEP PLAYING", kMint});
+  quit.yes->onClick.AddListener([] { Application::Quit(); });
+  ui->quitQuestion = quit.box;
+
+  Button* menuTutorialNext = nullptr;
+  ui->menuTut = BuildMenuTutorial(screen, content, &menuTutorialNext);
   ui->menuTut->startUI = ui;
   // A swipe on a pop-up or on the menu tutorial's pages leaves the panels behind them alone.
   slide->blockers = {&overlay->object(), &ui->menuTut->object()};
 
   // A new player sees only the start control until the first run has shown how to play.
   ui->disabledObjectsBeforeTutorial = {bar.object, home.chill};
+  ui->chillModeSwitch = home.chill;
 
   // The cover, last so it draws over everything.
   ui->sceneAnim = screen.SceneCover();
@@ -279,6 +307,20 @@ void BuildMenuScene(Scene& scene, const GameContent& content) {
     shop->SetPowerupValues();
     ui->sceneAnim->LoadScene(kPlaySceneIndex);
   });
+
+  // The device's back press: the control that closes what is open (the menu tutorial's
+  // page, a pop-up), else back home from a side panel, else the question whether to quit;
+  // nothing while the cover moves.
+  auto* back = root.AddBehaviour<BackPress>();
+  back->controls = {menuTutorialNext, quit.no, erase.no, ad.no};
+  Button* homeButton = bar.home;
+  back->fallback = [ui, slide, homeButton] {
+    if (ui->sceneAnim->Running()) return;
+    if (slide->menu() != 0)
+      homeButton->Click();
+    else
+      ui->AskToQuit();
+  };
 
   root.SetActive(true);
 }

@@ -21,6 +21,7 @@
 #include "scenes/scenes.h"
 #include "scenes/ui_builder.h"
 #include "scenes/ui_style.h"
+#include "util/back_press.h"
 
 namespace {
 using namespace ui_style;
@@ -36,6 +37,78 @@ Slider* Bar(UiBuilder& b, const std::string& name, float top, Color fillColor, U
   slider->fillRect = Weak<RectTransform>(fill);
   if (fillImage) *fillImage = image;
   return slider;
+}
+
+// The game-over panel, grown in by the wave loop; returns its MENU control.
+Button* BuildGameOver(UiBuilder& b, GameUI& hud) {
+  GameUI* ui = &hud;
+  RectTransform* over = b.At(nullptr, "GameOver", {0.5f, 0.5f}, {840, 960});
+  b.PanelImage(over, kPanel);
+  b.Text(b.At(&over->object(), "Title", {0.5f, 1}, {700, 128}, {0, -104}), "GAME OVER", kTitleSize, kCoral);
+  ui->wave = b.Text(b.At(&over->object(), "Wave", {0.5f, 1}, {700, 88}, {0, -248}), "", kTextSize, kInk);
+  ui->bestWave = b.Text(b.At(&over->object(), "Best", {0.5f, 1}, {700, 88}, {0, -344}), "", kTextSize, kInk);
+  ui->cashEarned = b.Text(b.At(&over->object(), "CashEarned", {0.5f, 1}, {700, 88}, {0, -440}), "", kTextSize, kGold);
+  Button* again = b.PillButton(&over->object(), "PlayAgainButton", {0.5f, 0}, {600, 120}, {0, 264}, "PLAY AGAIN", kMint);
+  again->onClick.AddListener([ui] { ui->sceneAnim->LoadScene(kPlaySceneIndex); });
+  Button* overMenu = b.PillButton(&over->object(), "GameOverMenuButton", {0.5f, 0}, {600, 120}, {0, 112}, "MENU", kGold);
+  overMenu->onClick.AddListener([ui] { ui->sceneAnim->LoadScene(kMenuSceneIndex); });
+  over->object().SetActive(false);
+  ui->gameover = &over->object();
+  return overMenu;
+}
+
+// The pause panel: resume, sound, back to the menu and, in chill mode, the end of the run.
+// Leaving it by MENU or END RUN closes it first: time runs again under the cover. Returns
+// its RESUME control.
+Button* BuildPausePanel(UiBuilder& b, GameUI& hud, Game& game) {
+  GameUI* ui = &hud;
+  RectTransform* pausePanel = b.Overlay("PausePanel");
+  RectTransform* pauseBox = b.At(&pausePanel->object(), "Box", {0.5f, 0.5f}, {760, Game::chillMode ? 840.0f : 704.0f});
+  b.PanelImage(pauseBox, kPanel);
+  b.Text(b.At(&pauseBox->object(), "Title", {0.5f, 1}, {600, 120}, {0, -96}), "PAUSED", kTitleSize, kInk);
+  ui->pausePanel = &pausePanel->object();
+  Button* resume = b.PillButton(&pauseBox->object(), "ResumeButton", {0.5f, 1}, {560, 112}, {0, -248}, "RESUME", kMint);
+  resume->onClick.AddListener([ui] { ui->ClosePausePanel(); });
+  // The HUD calls the switch's Init when it starts.
+  b.SoundToggle(&pauseBox->object(), {560, 112}, {0, -392})->onToggle.AddListener([ui] { ui->ToggleSound(); });
+  Button* toMenu = b.PillButton(&pauseBox->object(), "PauseMenuButton", {0.5f, 1}, {560, 112}, {0, -536}, "MENU", kGold);
+  toMenu->onClick.AddListener([ui] {
+    ui->ClosePausePanel();
+    ui->sceneAnim->LoadScene(kMenuSceneIndex);
+  });
+  if (Game::chillMode) {
+    Button* end = b.PillButton(&pauseBox->object(), "EndRunButton", {0.5f, 1}, {560, 112}, {0, -680}, "END RUN", kCoral);
+    Game* g = &game;
+    end->onClick.AddListener([ui, g] {
+      ui->ClosePausePanel();
+      g->Lose();
+    });
+  }
+  ui->pausePanel->SetActive(false);
+  ui->pauseButton->onClick.AddListener([ui] { ui->OpenPausePanel(); });
+  return resume;
+}
+
+// The tutorial panel, hidden as saved; the wave loop shows it when a run asks for it.
+// Returns its dismiss control.
+Button* BuildTutorialPanel(UiBuilder& b, const GameContent& content, Game& game, PlayHud& hud) {
+  RectTransform* tutorialLayer = b.Fill(nullptr, "Tutorial");
+  b.Image(tutorialLayer, {0, 0, 0, 0.35f});
+  RectTransform* tutorialBox = b.At(&tutorialLayer->object(), "Box", {0.5f, 0.5f}, {880, 560}, {0, -120});
+  b.PanelImage(tutorialBox, kPanel);
+  RectTransform* textRect = b.Rect(&tutorialBox->object(), "Text");
+  textRect->Stretch(64, 200, 64, 56);
+  Label* message = b.Text(textRect, "", kSmallSize, kInk, FontWeight::Medium);
+  message->wrap = true;
+  Button* next = b.PillButton(&tutorialBox->object(), "TutorialNext", {0.5f, 0}, {440, 112}, {0, 64}, "GOT IT", kMint);
+  tutorialLayer->object().SetActive(false);
+  auto* tutorial = hud.tutorial = tutorialLayer->object().AddBehaviour<Tutorial>();
+  tutorial->msgs = content.tutorialMessages;
+  tutorial->text = message;
+  tutorial->game = &game;
+  next->onClick.AddListener([tutorial] { tutorial->Next(); });
+  game.tutorial = tutorial;
+  return next;
 }
 
 }  // namespace
@@ -55,7 +128,8 @@ PlayHud BuildPlayHud(Scene& scene, const GameContent& content, Game& game) {
   ui->waveNumber = b.Text(b.At(nullptr, "WaveNumber", {0.5f, 1}, {640, 120}, {0, -176}), "", kTitleSize, kInk);
   RectTransform* pause = b.At(nullptr, "PauseButton", {1, 1}, {128, 128}, {-48, -32});
   b.Image(pause, kInk, content.hud.pause);
-  Button* pauseButton = UiBuilder::Traced(pause->object().AddBehaviour<Button>(), "PauseButton");
+  ui->pauseButton = UiBuilder::Traced(pause->object().AddBehaviour<Button>(), "PauseButton");
+  ui->pauseButton->interactable = false;  // the HUD offers it once the opening cover is gone
 
   ui->waveTimerSlider = Bar(b, "WaveTimer", 312, kMint, &ui->waveTimerSliderFill);
   ui->waveTimerSliderGradient.SetKeys({{0, kCoral}, {0.45f, kGold}, {1, kMint}});
@@ -81,70 +155,21 @@ PlayHud BuildPlayHud(Scene& scene, const GameContent& content, Game& game) {
   indicator->object().SetActive(false);
   ui->indicator = indicator;
 
-  // Pause panel: resume, sound, back to the menu (after resuming, so the cover can grow).
-  RectTransform* pausePanel = b.Overlay("PausePanel");
-  RectTransform* pauseBox = b.At(&pausePanel->object(), "Box", {0.5f, 0.5f}, {760, Game::chillMode ? 840.0f : 704.0f});
-  b.PanelImage(pauseBox, kPanel);
-  b.Text(b.At(&pauseBox->object(), "Title", {0.5f, 1}, {600, 120}, {0, -96}), "PAUSED", kTitleSize, kInk);
-  Object* pausePanelObject = &pausePanel->object();
-  Button* resume = b.PillButton(&pauseBox->object(), "ResumeButton", {0.5f, 1}, {560, 112}, {0, -248}, "RESUME", kMint);
-  resume->onClick.AddListener([ui, pausePanelObject] {
-    ui->ResumeGame();
-    pausePanelObject->SetActive(false);
-  });
-  // The HUD calls the switch's Init when it starts.
-  b.SoundToggle(&pauseBox->object(), {560, 112}, {0, -392})->onToggle.AddListener([ui] { ui->ToggleSound(); });
-  Button* toMenu = b.PillButton(&pauseBox->object(), "PauseMenuButton", {0.5f, 1}, {560, 112}, {0, -536}, "MENU", kGold);
-  toMenu->onClick.AddListener([ui] {
-    ui->ResumeGame();
-    ui->sceneAnim->LoadScene(0);
-  });
-  if (Game::chillMode) {
-    Button* end = b.PillButton(&pauseBox->object(), "EndRunButton", {0.5f, 1}, {560, 112}, {0, -680}, "END RUN", kCoral);
-    Game* g = &game;
-    end->onClick.AddListener([ui, g] {
-      ui->ResumeGame();
-      g->Lose();
-    });
-  }
-  pausePanelObject->SetActive(false);
-  pauseButton->onClick.AddListener([ui, pausePanelObject] {
-    ui->PauseGame();
-    pausePanelObject->SetActive(true);
-  });
-
-  // Game-over panel, grown in by the wave loop.
-  RectTransform* over = b.At(nullptr, "GameOver", {0.5f, 0.5f}, {840, 960});
-  b.PanelImage(over, kPanel);
-  b.Text(b.At(&over->object(), "Title", {0.5f, 1}, {700, 128}, {0, -104}), "GAME OVER", kTitleSize, kCoral);
-  ui->wave = b.Text(b.At(&over->object(), "Wave", {0.5f, 1}, {700, 88}, {0, -248}), "", kTextSize, kInk);
-  ui->bestWave = b.Text(b.At(&over->object(), "Best", {0.5f, 1}, {700, 88}, {0, -344}), "", kTextSize, kInk);
-  ui->cashEarned = b.Text(b.At(&over->object(), "CashEarned", {0.5f, 1}, {700, 88}, {0, -440}), "", kTextSize, kGold);
-  Button* again = b.PillButton(&over->object(), "PlayAgainButton", {0.5f, 0}, {600, 120}, {0, 264}, "PLAY AGAIN", kMint);
-  again->onClick.AddListener([ui] { ui->sceneAnim->LoadScene(kPlaySceneIndex); });
-  Button* overMenu = b.PillButton(&over->object(), "GameOverMenuButton", {0.5f, 0}, {600, 120}, {0, 112}, "MENU", kGold);
-  overMenu->onClick.AddListener([ui] { ui->sceneAnim->LoadScene(0); });
-  over->object().SetActive(false);
-  ui->gameover = &over->object();
-
-  // Tutorial panel: hidden as saved; the wave loop shows it when a run asks for it.
-  RectTransform* tutorialLayer = b.Fill(nullptr, "Tutorial");
-  b.Image(tutorialLayer, {0, 0, 0, 0.35f});
-  RectTransform* tutorialBox = b.At(&tutorialLayer->object(), "Box", {0.5f, 0.5f}, {880, 560}, {0, -120});
-  b.PanelImage(tutorialBox, kPanel);
-  RectTransform* textRect = b.Rect(&tutorialBox->object(), "Text");
-  textRect->Stretch(64, 200, 64, 56);
-  Label* message = b.Text(textRect, "", kSmallSize, kInk, FontWeight::Medium);
-  message->wrap = true;
-  Button* next = b.PillButton(&tutorialBox->object(), "TutorialNext", {0.5f, 0}, {440, 112}, {0, 64}, "GOT IT", kMint);
-  tutorialLayer->object().SetActive(false);
-  auto* tutorial = hud.tutorial = tutorialLayer->object().AddBehaviour<Tutorial>();
-  tutorial->msgs = content.tutorialMessages;
-  tutorial->text = message;
-  tutorial->game = &game;
-  next->onClick.AddListener([tutorial] { tutorial->Next(); });
-  game.tutorial = tutorial;
-
+  // The rule that keeps every state of the run one the player can leave:
+  //   - a change of scene, once begun, always finishes: the cover runs on unscaled time,
+  //     takes every touch while it grows, and no tutorial message can stop time after it;
+  //   - the pause control is not offered while the cover runs nor once the run is lost;
+  //   - a panel that stops game time (pause, tutorial) is drawn above every other panel and
+  //     the cover, and shows the control that starts time again.
+  // Hence the order below: the game-over panel, then the cover, then the two panels that
+  // stop time, each drawn over what was built before it.
+  Button* overMenu = BuildGameOver(b, *ui);
   ui->sceneAnim = b.SceneCover();
+  Button* resume = BuildPausePanel(b, *ui, game);
+  Button* next = BuildTutorialPanel(b, content, game, hud);
+
+  // The device's back press: the message's control, RESUME, the game-over panel's MENU or
+  // the pause control, whichever a finger could press (nothing while the cover leaves).
+  root.AddBehaviour<BackPress>()->controls = {next, resume, overMenu, ui->pauseButton};
   return hud;
 }

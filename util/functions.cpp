@@ -10,9 +10,16 @@
 
 namespace {
 
+// The frame time of the tween's clock: game time, or unscaled time for a tween that must
+// run while the game stands still.
+float StepSeconds(bool realTime) { return realTime ? Time::UnscaledDeltaTime() : Time::DeltaTime(); }
+
 Routine ScaleRoutine(Weak<Object> obj, Vec3 a, Vec3 b, float spd, bool setActive, float delay,
-                     Functions::Callback callback) {
-  if (delay != 0) co_await Seconds{delay};
+                     Functions::Callback callback, bool realTime) {
+  if (delay != 0) {
+    if (realTime) co_await RealSeconds{delay};
+    else co_await Seconds{delay};
+  }
   if (!obj) co_return;
   obj->SetLocalScale(a);
   obj->SetActive(true);
@@ -22,7 +29,7 @@ Routine ScaleRoutine(Weak<Object> obj, Vec3 a, Vec3 b, float spd, bool setActive
     if (!obj) co_return;
     // The scale shown is the one for the progress before this frame's increment.
     obj->SetLocalScale(Lerp(a, b, t));
-    t += spd * Time::DeltaTime();
+    t += spd * StepSeconds(realTime);
     if (t >= 1) break;
     co_await NextFrame{};
   }
@@ -83,7 +90,13 @@ Routine DelayRoutine(Functions::Callback action, float delay) {
 void Functions::ScaleObject(Behaviour* inst, Object* obj, Vec3 a, Vec3 b, float spd, bool setActive, float delay,
                             Callback callback) {
   if (!inst || !obj) return;
-  inst->StartRoutine(ScaleRoutine(Weak<Object>(obj), a, b, spd, setActive, delay, std::move(callback)));
+  inst->StartRoutine(ScaleRoutine(Weak<Object>(obj), a, b, spd, setActive, delay, std::move(callback), false));
+}
+
+void Functions::ScaleObjectRealTime(Behaviour* inst, Object* obj, Vec3 a, Vec3 b, float spd, bool setActive,
+                                    float delay, Callback callback) {
+  if (!inst || !obj) return;
+  inst->StartRoutine(ScaleRoutine(Weak<Object>(obj), a, b, spd, setActive, delay, std::move(callback), true));
 }
 
 void Functions::FadeObject(Behaviour* inst, SpriteRenderer* rend, float a, float b, float spd, bool setActive,

@@ -2,7 +2,7 @@
 // The game's toolbox of static operations: scale tweens, alpha fades, delayed calls and
 // the no-cash feedback, each a routine on a behaviour the caller names (so the caller
 // decides how long it lives), plus small helpers for random picks, colours and saved data.
-// All timing is game time: at time scale 0 nothing advances.
+// All timing is game time, so at time scale 0 nothing advances; the one exception says so.
 
 #include <cstdint>
 #include <functional>
@@ -27,6 +27,9 @@ class Functions {
   // and shown when this returns.
   static void ScaleObject(Behaviour* inst, Object* obj, Vec3 a, Vec3 b, float spd, bool setActive, float delay,
                           Callback callback);
+  // The same on unscaled time: it runs on while the game is paused (the scene cover).
+  static void ScaleObjectRealTime(Behaviour* inst, Object* obj, Vec3 a, Vec3 b, float spd, bool setActive,
+                                  float delay, Callback callback);
   // Fades rend's alpha from a to b at spd per second after delay seconds (always waiting
   // at least one frame); then shows or hides rend's object and calls callback.
   static void FadeObject(Behaviour* inst, SpriteRenderer* rend, float a, float b, float spd, bool setActive,

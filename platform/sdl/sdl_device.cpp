@@ -89,6 +89,7 @@ void SdlDevice::Close() {
 
 bool SdlDevice::PollInput(TouchTracker& touches, InputState& state) {
   input_.BeginPoll(CurrentViewport());
+  state.backPressed = false;  // a back press counts for the frame after the poll that saw it
   const bool wasPaused = IsPaused();
   bool keepRunning = true;
   SDL_Event event;

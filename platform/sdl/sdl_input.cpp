@@ -15,6 +15,8 @@ bool OnTouchscreen(SDL_TouchID touchId) {
 }
 }  // namespace
 
+bool SdlInput::IsBackKey(int scancode) { return scancode == SDL_SCANCODE_ESCAPE || scancode == SDL_SCANCODE_AC_BACK; }
+
 void SdlInput::BeginPoll(const Viewport& viewport) {
   viewport_ = viewport;
   for (int id : releasedThisPoll_) std::erase(inUse_, id);
@@ -45,6 +47,10 @@ bool SdlInput::Handle(const SDL_Event& event, TouchTracker& touches, InputState&
       return true;
     case SDL_MOUSEMOTION:
       MouseMotion(touches, state, event.motion.x, event.motion.y, event.motion.which == SDL_TOUCH_MOUSEID);
+      return true;
+    case SDL_KEYDOWN:
+      if (!IsBackKey(event.key.keysym.scancode)) return false;
+      if (!event.key.repeat) state.backPressed = true;
       return true;
     default:
       return false;

@@ -16,6 +16,10 @@
 // pressure at all, and on the others a device whose readings have all been exactly 1.0 so
 // far passes 1.0 on the game's scale, the value of a touch without pressure, until it
 // shows a real reading. The mouse has no pressure either; its finger reads 1.0.
+//
+// Back: Escape and Android's back key (which SDL reports as AC_BACK; a browser page turns
+// the phone's back gesture into Escape) are one back press of the frame's input; a key
+// held down presses once.
 
 #include <cstdint>
 #include <map>
@@ -54,6 +58,9 @@ class SdlInput {
   // Starts a new poll: ids of fingers lifted during the last poll become free again (the
   // tracker has reported their end since).
   void BeginPoll(const Viewport& viewport);
+
+  // Whether a key (an SDL scancode) is a back control.
+  static bool IsBackKey(int scancode);
 
   // Handles one event; returns false when it is not an input event.
   bool Handle(const SDL_Event& event, TouchTracker& touches, InputState& state);

@@ -74,21 +74,32 @@ void Began(Scene& scene, const Touch& touch) {
   Claims()[touch.fingerId] = claim;
 }
 
+bool SameHandler(const Claim& claim) { return claim.press && claim.drag && claim.press.Get() == claim.drag.Get(); }
+
+bool PastThreshold(const Claim& claim, Vec2 position) {
+  return (position - claim.pressPosition).Length() > UiInput::DragThresholdPx();
+}
+
+// Ends the press of a claim without a click; a control that is its own drag (a slider)
+// keeps the press its drag is made of.
+void CancelClaimPress(Claim& claim) {
+  if (!claim.pressing || (claim.dragging && SameHandler(claim))) return;
+  if (auto* press = claim.press.Get()) press->OnPressCancelled();
+  claim.pressing = false;
+}
+
 void Continued(Scene& scene, const Touch& touch, Claim& claim) {
   const UiPointer pointer{touch.fingerId, touch.position, claim.pressPosition, touch.position - claim.lastPosition};
   claim.lastPosition = touch.position;
-  const bool sameHandler = claim.press && claim.drag && claim.press.Get() == claim.drag.Get();
-  if (!claim.dragging && claim.drag) {
-    const float moved = (touch.position - claim.pressPosition).Length();
-    if (sameHandler ? moved > 0 : moved > UiInput::DragThresholdPx()) {
-      if (claim.pressing && !sameHandler) {
-        if (auto* press = claim.press.Get()) press->OnPressCancelled();
-        claim.pressing = false;
-      }
-      claim.dragging = true;
-      claim.drag.Get()->OnBeginDrag(pointer);
-    }
+  const bool sameHandler = SameHandler(claim);
+  const bool past = PastThreshold(claim, touch.position);
+  if (!claim.dragging && claim.drag && (sameHandler ? touch.position != claim.pressPosition : past)) {
+    claim.dragging = true;
+    CancelClaimPress(claim);
+    claim.drag.Get()->OnBeginDrag(pointer);
   }
+  // A press that has become a drag presses nothing, whether or not a control takes the drag.
+  if (past) CancelClaimPress(claim);
   if (claim.dragging) {
     if (auto* drag = claim.drag.Get()) drag->OnDrag(pointer);
   }
@@ -106,7 +117,9 @@ void Finished(Scene& scene, const Touch& touch, Claim& claim) {
   const bool sameHandler = claim.press.Get() == claim.drag.Get();
   if (claim.pressing) {
     if (auto* press = claim.press.Get()) {
-      if (canceled || (claim.dragging && sameHandler))
+      // A finger that lifts past the threshold from where it went down moved between two
+      // frames: that too is a drag.
+      if (canceled || (claim.dragging && sameHandler) || (!claim.dragging && PastThreshold(claim, touch.position)))
         press->OnPressCancelled();
       else
         press->OnPointerUp(pointer, Over(scene, claim.press, touch.position));
@@ -151,6 +164,11 @@ void UiInput::ProcessFrame(Scene& scene) {
 }
 
 const std::vector<Touch>& UiInput::AllTouches() { return FrameTouches(); }
+
+void UiInput::CancelPress(int fingerId) {
+  auto it = Claims().find(fingerId);
+  if (it != Claims().end()) CancelClaimPress(it->second);
+}
 
 bool UiInput::IsTaken(int fingerId) { return Claims().count(fingerId) != 0; }
 int UiInput::TakenCount() { return static_cast<int>(Claims().size()); }

@@ -6,8 +6,9 @@
 // every frame until it ends, so gameplay never sees it. Touches that begin elsewhere are
 // left to gameplay untouched.
 //
-// A press that moves further than the drag threshold while a drag handler lies above it
-// becomes that handler's drag and no longer clicks.
+// A press that moves further than the drag threshold presses nothing: it becomes the drag
+// of the drag handler above it if there is one, and otherwise it is cancelled. A finger
+// that lifts further than the threshold from where it went down presses nothing either.
 
 #include <functional>
 #include <vector>
@@ -31,6 +32,10 @@ class UiInput {
   // the whole screen whatever lies under the finger (a swipe between menu panels counts
   // the fingers down). The primary pointer (Input::Pointer...) also sees every touch.
   static const std::vector<Touch>& AllTouches();
+
+  // Cancels the press of the touch of fingerId: it stays the UI's until it ends but clicks
+  // nothing. For what takes a touch as a drag outside the UI (the menu's swipes).
+  static void CancelPress(int fingerId);
 
   // Whether the touch of fingerId is the UI's.
   static bool IsTaken(int fingerId);

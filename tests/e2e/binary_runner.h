@@ -61,6 +61,15 @@ class BinaryTest : public ::testing::Test {
 
   // Runs the binary with a save file in this test's folder, then args; no shell involved.
   RunResult Run(std::vector<std::string> args) const {
+    const pid_t pid = Start(std::move(args));
+    RunResult result;
+    if (pid <= 0) return result;
+    return Finish(pid);
+  }
+
+  // Starts the binary as Run does and returns at once with its process id (0 when it
+  // could not start); Finish waits for it.
+  pid_t Start(std::vector<std::string> args) const {
     args.insert(args.begin(), {POPWAVE_BINARY, "--save", (dir / "save.db").string()});
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -73,14 +82,17 @@ class BinaryTest : public ::testing::Test {
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, POPWAVE_BINARY, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    RunResult result;
     if (spawned != 0) {
       ADD_FAILURE() << "cannot start " << POPWAVE_BINARY;
-      return result;
+      return 0;
     }
+    return pid;
+  }
+  RunResult Finish(pid_t pid) const {
+    RunResult result;
     result.exitCode = Wait(pid);
-    result.out = ReadFile(outPath);
-    result.err = ReadFile(errPath);
+    result.out = ReadFile(dir / "stdout.txt");
+    result.err = ReadFile(dir / "stderr.txt");
     return result;
   }
 

@@ -215,6 +215,17 @@ TEST_F(ControlsTest, ACanceledTouchLetsGoLikeALiftedOne) {
   EXPECT_EQ(enemy->object().localScale(), Vec3::One());
 }
 
+TEST_F(ControlsTest, ASceneChangeWhileAnEnemyIsHeldLetsTheMenuDragAgain) {
+  engine.AddScene(1, "menu", [](Scene& scene) { scene.CreateObject("Main Camera").AddBehaviour<Camera>(); });
+  PlaceEnemy(0, {0, 0});
+  Down(0, {0, 0});
+  Frames(3);
+  ASSERT_TRUE(Controls::touchingEnemy);
+  engine.LoadScene(1);  // the finger is still down
+  Frame();
+  EXPECT_FALSE(Controls::touchingEnemy) << "the menu's live drag reads it";
+}
+
 TEST_F(ControlsTest, ATakenEnemyCountsAsHeldFromTheFrameItIsTaken) {
   Enemy* enemy = PlaceEnemy(0, {0, 0});
   Down(0, {0, 0});

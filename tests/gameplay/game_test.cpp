@@ -1,6 +1,7 @@
 // The wave loop: quotas, time limits, spawn delays, boss waves, the pause between waves,
 // the wave bonus, losing and the best wave; and the pop reward of the touch input.
 #include <cmath>
+#include <limits>
 
 #include "tests/gameplay/game_field.h"
 
@@ -290,6 +291,63 @@ TEST_F(GameTest, PopRewardTable) {
   }
 }
 
+TEST_F(GameTest, CashSumsStopAtTheIntegerBounds) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  enum What { Pop, Bonus };
+  struct Case {
+    const char* name;
+    int32_t cash;
+    float popSlot, waveSlot;
+    What what;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"a pop near the top", kMax - 1, 1, 1, Pop, kMax},
+      {"a pop at the top", kMax, 1, 1, Pop, kMax},
+      {"a pop from a slot past the integers", 10, 3e9f, 1, Pop, kMax},
+      {"a bonus near the top", kMax - 1, 1, 1, Bonus, kMax},
+      {"a bonus from a slot past the integers", 10, 1, 3e9f, Bonus, kMax},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reload();
+    Game::upgradeValues[Game::kPopCash] = c.popSlot;
+    Game::upgradeValues[Game::kWaveCash] = c.waveSlot;
+    Frame();
+    spawner->SetEnabled(false);
+    Game::SetCash(c.cash);
+    if (c.what == Pop) {
+      PlaceEnemy(0, {0, 0});
+      Down(0, {0, 0});
+      Frames(30);
+      Up(0, {0, 0});
+      Frame();
+    } else {
+      game->AddScore(game->enemiesPerWave);
+      Frame();
+    }
+    EXPECT_EQ(Game::cash(), c.expected);
+  }
+}
+
+TEST_F(GameTest, TheGameOverFigureStopsAtTheIntegerBounds) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max(), kMin = std::numeric_limits<int32_t>::min();
+  struct Case {
+    int32_t startCash, endCash;
+    const char* figure;
+  };
+  for (const Case& c : {Case{kMin, kMax, "+$2147483647"}, Case{kMax, kMin, "+$-2147483648"}, Case{5, 2, "+$-3"}}) {
+    SCOPED_TRACE(c.figure);
+    Reload();
+    Game::SetCash(c.startCash);
+    Frame();
+    Game::SetCash(c.endCash);
+    RunWaveTo(10);
+    ASSERT_TRUE(game->lost());
+    EXPECT_EQ(ui->cashEarned->text, c.figure);
+  }
+}
+
 TEST_F(GameTest, ChillModeRunsNoWavesAndLosingGoesBackToTheMenu) {
   Game::chillMode = true;
   Tutorial::doTutorial = true;
@@ -297,6 +355,7 @@ TEST_F(GameTest, ChillModeRunsNoWavesAndLosingGoesBackToTheMenu) {
   EXPECT_FALSE(game->enabled());
   EXPECT_FALSE(ui->waveTimerSlider->object().activeSelf());
   EXPECT_FALSE(ui->waveCompletionSlider->object().activeSelf());
+  EXPECT_FALSE(ui->waveBanner->object().activeSelf()) << "no banner waiting for a wave that never comes";
   EXPECT_FALSE(tutorial->object().activeSelf()) << "no tutorial in chill mode";
   EXPECT_TRUE(Tutorial::doTutorial) << "kept for the next run";
   EXPECT_EQ(game->waveNumber(), 0);

@@ -5,6 +5,7 @@
 
 #include "platform/button.h"
 #include "platform/object.h"
+#include "platform/ui/ui_image.h"
 #include "tests/menu/menu_fixture.h"
 
 namespace {
@@ -153,6 +154,51 @@ TEST_F(SlideMenuTest, ALiveDragFollowsOneFingerThatHoldsNoEnemy) {
     Settle();
     EXPECT_EQ(slide->menu(), 0) << "too short for a swipe: back home";
     EXPECT_FALSE(left->object().activeSelf());
+  }
+}
+
+TEST_F(SlideMenuTest, ADragThatComesBackBeforeTheLiftStillSettlesOnAView) {
+  struct Case {
+    float out, back;  // pixels sideways from the press, then where the finger lifts
+  };
+  for (Case c : {Case{50, 0}, Case{50, 10}, Case{-60, -5}, Case{60, -60}}) {
+    SCOPED_TRACE(testing::Message() << "out " << c.out << ", back " << c.back);
+    PointerFrame({540, 960}, true, true);
+    PointerFrame({540 + c.out / 2, 960}, true);
+    PointerFrame({540 + c.out, 960}, true);
+    PointerFrame({540 + (c.out + c.back) / 2, 960}, true);
+    PointerFrame({540 + c.back, 960}, true);
+    PointerFrame({540 + c.back, 960}, false);
+    Settle();
+    EXPECT_EQ(slide->menu(), 0);
+    EXPECT_FALSE(left->object().activeSelf()) << "no strip of a panel left at the edge";
+    EXPECT_FALSE(right->object().activeSelf());
+    EXPECT_EQ(left->anchoredPosition.x, -Width());
+    EXPECT_EQ(right->anchoredPosition.x, Width());
+  }
+}
+
+TEST_F(SlideMenuTest, APressThatTheSlideTakesForADragClicksNothing) {
+  RectTransform* rect = Element("Button");
+  rect->SetAnchorPoint({0.5f, 0.5f}, {800, 800});
+  rect->object().AddBehaviour<UiImage>();
+  int clicks = 0;
+  rect->object().AddBehaviour<Button>()->onClick.AddListener([&clicks] { ++clicks; });
+  Frame();
+  struct Case {
+    float dx, dy;  // under the UI's own threshold of 24 px on this screen; sideways, over the slide's
+    int clicks;
+  };
+  for (Case c : {Case{0, 0, 1}, Case{20, 0, 0}, Case{-20, 0, 0}, Case{0, 20, 1}}) {
+    SCOPED_TRACE(testing::Message() << c.dx << ", " << c.dy);
+    clicks = 0;
+    PointerFrame({540, 960}, true, true);
+    PointerFrame({540 + c.dx / 2, 960 + c.dy / 2}, true);
+    PointerFrame({540 + c.dx, 960 + c.dy}, true);
+    PointerFrame({540 + c.dx, 960 + c.dy}, false);
+    Settle();
+    EXPECT_EQ(clicks, c.clicks);
+    EXPECT_EQ(slide->menu(), 0);
   }
 }
 

@@ -44,7 +44,9 @@ class StartUITest : public MenuFixture {
       ui->ad = &Element("Ad", &root)->object();
       ui->ad->SetActive(false);
       shop = &Element("Shops", &root)->object();
-      ui->disabledObjectsBeforeTutorial = {shop};
+      chill = &Element("ChillModeButton", &root)->object();
+      ui->chillModeSwitch = chill;
+      ui->disabledObjectsBeforeTutorial = {shop, chill};
       Object& sound = Element("SoundToggle", &root)->object();
       sound.AddBehaviour<Button>();
       auto* toggle = sound.AddBehaviour<ToggleButton>();
@@ -62,6 +64,7 @@ class StartUITest : public MenuFixture {
 
   StartUI* ui = nullptr;
   Object* shop = nullptr;
+  Object* chill = nullptr;
   Object* popUp = nullptr;
 };
 
@@ -94,6 +97,8 @@ TEST_F(StartUITest, ThePromotionNeverShowsOnTheFirstMenuOfTheProcess) {
   for (Case c : {Case{false, 0, false}, Case{false, 3, false}, Case{true, 0, true}, Case{true, 1, false},
                  Case{true, 4, false}}) {
     SCOPED_TRACE(testing::Message() << "started " << c.started << ", draw " << c.draw);
+    Tutorial::SetTutorialWatched(true);  // a player who has seen the chill switch
+    MenuTutorial::SetMenuTutorialDone(true);
     StartUI::started = c.started;
     Random::ScriptInts({c.draw});
     LoadMenu();
@@ -105,6 +110,28 @@ TEST_F(StartUITest, ThePromotionNeverShowsOnTheFirstMenuOfTheProcess) {
     if (c.shown) {
       EXPECT_EQ(ui->ad->localScale().x, 1);
     }
+  }
+}
+
+TEST_F(StartUITest, AMenuWithoutTheChillSwitchRunsChillModeOffAndPromotesNothing) {
+  struct Case {
+    bool tutorialWatched;  // the switch is shown once the in-play tutorial has been watched
+    bool chillBefore;
+    bool chillAfter, adShown;
+  };
+  for (Case c : {Case{false, true, false, false}, Case{false, false, false, false}, Case{true, true, true, true},
+                 Case{true, false, false, true}}) {
+    SCOPED_TRACE(testing::Message() << "watched " << c.tutorialWatched << ", chill " << c.chillBefore);
+    SavedProgress::DeleteAll();
+    Tutorial::SetTutorialWatched(c.tutorialWatched);
+    MenuTutorial::SetMenuTutorialDone(true);
+    Game::chillMode = c.chillBefore;
+    StartUI::started = true;
+    Random::ScriptInts({0});  // the draw that shows the promotion
+    LoadMenu();
+    EXPECT_EQ(chill->activeSelf(), c.tutorialWatched);
+    EXPECT_EQ(Game::chillMode, c.chillAfter);
+    EXPECT_EQ(ui->adShown(), c.adShown);
   }
 }
 

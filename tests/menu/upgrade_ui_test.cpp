@@ -3,6 +3,7 @@
 // Game::upgradeValues.
 #include "menu/upgrade_ui.h"
 
+#include <limits>
 #include <vector>
 
 #include "scenes/upgrade_panel.h"
@@ -160,6 +161,26 @@ TEST_F(UpgradeUITest, AMaxedRowWithAndWithoutEnoughCash) {
     EXPECT_EQ(Swelling(shop->cashText), c.feedback);
     Frames(60);  // the feedback runs its course
   }
+}
+
+TEST_F(UpgradeUITest, ASavedLevelBelowZeroReadsAsZeroAndPricesStopAtTheTop) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  struct Case {
+    int32_t saved, level, price;
+  };
+  for (const Case& c : {Case{-1000, 0, 50}, Case{-1, 0, 50}, Case{3, 3, 80}, Case{300000000, 300000000, kMax},
+                        Case{kMax, kMax, kMax}}) {
+    SCOPED_TRACE(c.saved);
+    content.upgrades[0].SetUpgradeLevel(c.saved);
+    EXPECT_EQ(content.upgrades[0].upgradeLevel(), c.level);
+    EXPECT_EQ(content.upgrades[0].GetUpgradePrice(), c.price);
+  }
+  // A buy at a level saved below 0 costs the first level's price and buys level 1.
+  content.upgrades[0].SetUpgradeLevel(-1000);
+  Game::SetCash(100);
+  Click(0);
+  EXPECT_EQ(Game::cash(), 50);
+  EXPECT_EQ(content.upgrades[0].upgradeLevel(), 1);
 }
 
 TEST_F(UpgradeUITest, BuyingLeavesUpgradeValuesAloneUntilSetPowerupValues) {

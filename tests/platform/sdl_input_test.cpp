@@ -4,6 +4,9 @@
 
 #include <vector>
 
+#include <SDL.h>
+
+#include "platform/sdl/sdl_device.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/touch_tracker.h"
 
@@ -151,6 +154,50 @@ TEST_F(SdlInputTest, TheMouseReadsAsATouchWithoutPressure) {
   EXPECT_FLOAT_EQ(Frame().at(0).pressure, SdlInput::kNoPressure);
   input.MouseMotion(tracker, state, 20, 10, false);
   EXPECT_FLOAT_EQ(Frame().at(0).pressure, 1.0f);
+}
+
+TEST_F(SdlInputTest, EscapeAndAndroidsBackKeyAreOneBackPressAndOtherKeysAreNotInput) {
+  struct Case {
+    SDL_Scancode key;
+    bool repeat;
+    bool handled, back;
+  };
+  for (Case c : {Case{SDL_SCANCODE_ESCAPE, false, true, true}, Case{SDL_SCANCODE_AC_BACK, false, true, true},
+                 Case{SDL_SCANCODE_ESCAPE, true, true, false}, Case{SDL_SCANCODE_F11, false, false, false},
+                 Case{SDL_SCANCODE_BACKSPACE, false, false, false}}) {
+    SCOPED_TRACE(SDL_GetScancodeName(c.key));
+    state.backPressed = false;
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.scancode = c.key;
+    event.key.repeat = c.repeat ? 1 : 0;
+    EXPECT_EQ(input.Handle(event, tracker, state), c.handled);
+    EXPECT_EQ(state.backPressed, c.back);
+  }
+}
+
+// The device's poll: a back press belongs to the frame after the poll that saw it, and the
+// window's close is the end of the run.
+TEST(SdlDeviceTest, ABackPressLastsOnePollAndClosingTheWindowEndsTheRun) {
+  SdlDevice device;
+  DeviceOptions options;
+  options.headless = true;
+  device.Open(options);
+  TouchTracker touches;
+  InputState state;
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+  ASSERT_EQ(SDL_PushEvent(&key), 1);
+  EXPECT_TRUE(device.PollInput(touches, state));
+  EXPECT_TRUE(state.backPressed);
+  EXPECT_TRUE(device.PollInput(touches, state));
+  EXPECT_FALSE(state.backPressed) << "the next frame has no back press of its own";
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  ASSERT_EQ(SDL_PushEvent(&quit), 1);
+  EXPECT_FALSE(device.PollInput(touches, state));
+  device.Close();
 }
 
 }  // namespace

@@ -112,22 +112,21 @@ TEST_F(GameUITest, TheCoverShrinksAwayAtTheStart) {
   EXPECT_TRUE(cover.activeSelf());
 }
 
-TEST_F(GameUITest, LoadSceneWhilePausedWaitsForTheResume) {
+TEST_F(GameUITest, LoadSceneWhilePausedStillLeavesAndTheNextSceneRunsItsTime) {
   Frames(30);
   ui->PauseGame();
   ui->sceneAnim->LoadScene(1);
   EXPECT_EQ(ui->sceneAnim->object().localScale(), Vec3::Zero());
   EXPECT_TRUE(ui->sceneAnim->object().activeSelf());
-  Frames(200);
-  EXPECT_EQ(engine.scene().buildIndex(), 0);
-  EXPECT_EQ(ui->sceneAnim->object().localScale(), Vec3::Zero());
-  ui->ResumeGame();
+  EXPECT_TRUE(ui->sceneAnim->leaving());
+  const float timer = game->waveTimer();
   Frames(24);
   EXPECT_EQ(engine.scene().buildIndex(), 0);
-  EXPECT_GT(ui->sceneAnim->object().localScale().x, 15);
+  EXPECT_GT(ui->sceneAnim->object().localScale().x, 15) << "the cover grows on real time";
+  EXPECT_EQ(game->waveTimer(), timer) << "the game under it stays paused";
   Frames(4);
   EXPECT_EQ(engine.scene().buildIndex(), 1);
-  EXPECT_EQ(Time::TimeScale(), 1) << "a load does not touch the time scale";
+  EXPECT_EQ(Time::TimeScale(), 1) << "the pause belonged to the scene that was left";
 }
 
 TEST_F(GameUITest, LoadSceneWithTheCoverHiddenLoadsAtOnce) {

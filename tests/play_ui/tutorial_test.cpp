@@ -1,5 +1,8 @@
 // The in-play tutorial: timed messages on game time, dismissal after half a second of real
 // time, the boss message once ever, and the time scale it shares with the pause controls.
+#include <vector>
+
+#include "tests/explore/trace_capture.h"
 #include "tests/gameplay/game_field.h"
 
 namespace {
@@ -47,6 +50,22 @@ TEST_F(TutorialTest, MessagesComeAtOneAndFiveAndAHalfSecondsOfGameTime) {
   ASSERT_TRUE(tutorial->showing());
   EXPECT_NEAR(Time::GameTime() - start, 5.5, 0.05) << "both delays count game time from the start";
   EXPECT_EQ(tutorial->text->text, "second");
+}
+
+TEST_F(TutorialTest, TheTraceGivesEachRunsFirstWaveTheLimitItHas) {
+  TraceCapture trace;
+  for (bool tutorialRun : {true, false}) {
+    SCOPED_TRACE(tutorialRun ? "a tutorial run" : "another run");
+    Reload();
+    trace.TakeEvents();  // the first field's wave
+    Tutorial::doTutorial = tutorialRun;
+    Frame();
+    std::vector<double> durations;
+    for (const auto& e : trace.TakeEvents())
+      if (e.value("event", "") == "wave_start") durations.push_back(e.value("duration", 0.0));
+    EXPECT_EQ(durations, std::vector<double>{tutorialRun ? 20.0 : 10.0});
+    EXPECT_EQ(game->waveDuration(), tutorialRun ? 20 : 10);
+  }
 }
 
 TEST_F(TutorialTest, ADismissNeedsHalfASecondOfRealTime) {
@@ -97,16 +116,41 @@ TEST_F(TutorialTest, TheBossMessageComesOnceEver) {
   EXPECT_EQ(Time::TimeScale(), 1);
 }
 
+TEST_F(TutorialTest, ALaterRunsFirstBossWaveShowsTheBossMessageAndNoTimedOnes) {
+  // A new player loses the tutorial run before wave 5 and plays again: the next run is no
+  // tutorial run, but its first boss wave is the first the player meets.
+  StartTutorialRun();
+  FramesUntilShown(100);
+  Frames(30);
+  tutorial->Next();
+  Reload();
+  Game::upgradeValues[Game::kStartingWave] = 4;
+  Frames(2);
+  EXPECT_FALSE(tutorial->object().activeSelf());
+  game->AddScore(game->enemiesPerWave);  // clear wave 4: wave 5 is a boss wave
+  FramesUntilShown(300);
+  ASSERT_TRUE(tutorial->showing());
+  EXPECT_EQ(game->waveNumber(), 5);
+  EXPECT_EQ(tutorial->text->text, "boss");
+  Frames(30);
+  tutorial->Next();
+  FramesUntilShown(600);
+  EXPECT_FALSE(tutorial->showing()) << "no timed messages in a run that is not a tutorial run";
+}
+
 TEST_F(TutorialTest, AFirstWaveThatIsABossWaveKeepsItsMessageUp) {
   // The boss message comes before the panel's own start; the panel stays up so that the
-  // game can go on.
+  // game can go on, and the timed messages of the tutorial run follow.
   StartTutorialRun(5);
   ASSERT_TRUE(tutorial->showing());
   EXPECT_TRUE(tutorial->object().activeSelf());
-  EXPECT_EQ(tutorial->text->text, "first");
+  EXPECT_EQ(tutorial->text->text, "boss");
   Frames(30);
   tutorial->Next();
   EXPECT_EQ(Time::TimeScale(), 1);
+  FramesUntilShown(100);
+  ASSERT_TRUE(tutorial->showing());
+  EXPECT_EQ(tutorial->text->text, "first");
 }
 
 TEST_F(TutorialTest, LeavingTheSceneDropsTheSecondMessage) {

@@ -141,6 +141,41 @@ TEST_F(WidgetTest, ClickOnReleaseInsideOnly) {
   EXPECT_EQ(clicks.size(), 1u) << "a canceled touch never clicks";
 }
 
+TEST_F(WidgetTest, APressThatBecomesADragClicksNothing) {
+  Button* button = nullptr;
+  Load([&](Scene&) { button = MakeButton("ok", {100, 100}); });
+  Frame();
+  const Vec2 centre = Px({200, 150});
+  ASSERT_EQ(UiInput::DragThresholdPx(), 12) << "on a 960 px high screen";
+  struct Case {
+    const char* name;
+    std::vector<Vec2> moves;  // pixels from the centre, one a frame
+    Vec2 lift;
+    bool click;
+  };
+  const Case cases[] = {
+      {"a still tap", {}, {0, 0}, true},
+      {"a wiggle under the threshold", {{8, 0}, {0, 8}}, {4, 0}, true},
+      {"past the threshold and back", {{20, 0}}, {0, 0}, false},
+      {"past it upwards, still over the button, and back", {{0, 15}}, {0, 0}, false},
+      {"lifted past it within one frame", {}, {40, 0}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clicks.clear();
+    tracker.FingerDown(0, centre, 1);
+    Frame();
+    for (Vec2 move : c.moves) {
+      tracker.FingerMove(0, centre + move, 1);
+      Frame();
+    }
+    tracker.FingerUp(0, centre + c.lift);
+    Frame();
+    EXPECT_EQ(clicks.size(), c.click ? 1u : 0u);
+    EXPECT_FALSE(button->IsPressed());
+  }
+}
+
 TEST_F(WidgetTest, LooksFollowTheStateAndDisabledButtonsIgnoreTouchesButInvokeFires) {
   Button* button = nullptr;
   Load([&](Scene&) { button = MakeButton("ok", {100, 100}); });
