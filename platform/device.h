@@ -42,8 +42,9 @@ class Device {
 
   // Handles every pending event: fingers and the mouse (as one finger) go to touches as raw
   // finger events in pixels from the lower-left corner of the output; the hovering pointer's
-  // position and whether touch pressure is reported go to state. Returns false once the user
-  // has asked to quit (closed the window).
+  // position, whether touch pressure is reported and whether the back control was pressed
+  // during this poll go to state. Returns false once the user has asked to quit (closed the
+  // window).
   virtual bool PollInput(TouchTracker& touches, InputState& state) = 0;
   // True while the game should stand still: the window is minimised or lost the focus.
   virtual bool IsPaused() const = 0;
