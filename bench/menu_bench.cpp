@@ -39,7 +39,10 @@
 #include <utility>
 #include <vector>
 
+#include "bench/bare_draw.h"
 #include "bench/offscreen.h"
+#include "bench/paired.h"
+#include "bench/spread.h"
 #include "menu/slide_menu.h"
 #include "menu/theme_ui.h"
 #include "menu/upgrade_ui.h"
@@ -72,6 +75,8 @@ constexpr float kFrameSeconds = 1 / 60.0f;
 constexpr double kFrameGoal = 1.3;
 constexpr double kStartGoal = 1.5;
 constexpr int kStartPairs = 15;
+constexpr int kFramePairs = 15;
+constexpr int kFramesPerBlock = 20;
 
 const GameContent& Content() {
   static const GameContent content = LoadGameContent(POPWAVE_CONTENT_DIR);
@@ -129,91 +134,60 @@ struct BuiltMenu {
   size_t upgradeRows = 0, themeRows = 0;
 };
 
-void BM_MenuFrame(benchmark::State& state) {
-  Screen::SetSize(kWidth, kHeight);
-  Offscreen offscreen(kWidth, kHeight);
-  SdlRenderer renderer(offscreen.renderer);
-  BuiltMenu menu(offscreen, renderer);
-  for (auto _ : state) menu.engine.RunFrame(kFrameSeconds);
-  state.counters["quads"] = renderer.lastFrame().quads;
-  state.counters["upgradeRows"] = static_cast<double>(menu.upgradeRows);
-  state.counters["themeRows"] = static_cast<double>(menu.themeRows);
-  state.counters["geometryCalls"] = renderer.lastFrame().geometryCalls;
+// One menu for both sides, built once, so both see the same scene (the first menu of
+// the session: no promotion panel) with the same textures.
+struct MenuFrameFixture {
+  MenuFrameFixture() : offscreen(kWidth, kHeight), renderer(offscreen.renderer), menu(offscreen, renderer) {}
+  Offscreen offscreen;
+  SdlRenderer renderer;
+  BuiltMenu menu;
+};
+
+std::unique_ptr<MenuFrameFixture>& MenuSlot() {
+  static std::unique_ptr<MenuFrameFixture> fixture;
+  return fixture;
 }
 
-// The same frame's quads drawn by hand, the textures made once.
-void BM_MenuBareSdl(benchmark::State& state) {
-  Screen::SetSize(kWidth, kHeight);
-  Offscreen offscreen(kWidth, kHeight);
-  SdlRenderer renderer(offscreen.renderer);
-  BuiltMenu menu(offscreen, renderer);
-  SDL_Renderer* sdl = offscreen.renderer;
-  menu.engine.RunFrame(kFrameSeconds);
-  const DrawList list = renderer.list();
-
-  // The same textures: the sprites' as the game's renderer rasterised them (its texture
-  // cache, made in the frames above), the text bitmaps uploaded once here.
-  std::map<const void*, SDL_Texture*> bitmaps;
-  auto textureFor = [&](const DrawQuad& q) -> SDL_Texture* {
-    if (q.sprite) return renderer.textures().Get(q.sprite);
-    if (!q.bitmap) return nullptr;
-    if (auto it = bitmaps.find(q.bitmap); it != bitmaps.end()) return it->second;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(q.bitmap->rgba.data()),
-                                                              q.bitmap->widthPx, q.bitmap->heightPx, 32,
-                                                              q.bitmap->widthPx * 4, SDL_PIXELFORMAT_RGBA32);
-    SDL_Texture* t = SDL_CreateTextureFromSurface(sdl, surface);
-    SDL_FreeSurface(surface);
-    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    return bitmaps[q.bitmap] = t;
-  };
-  auto byte = [](float c) { return static_cast<Uint8>(std::lround(Clamp01(c) * 255)); };
-  std::vector<SDL_Vertex> vertices;
-  std::vector<int> indices;
-  SDL_Texture* batch = nullptr;
-  bool batchOpaque = false;
-  auto flush = [&] {
-    if (batch) SDL_SetTextureBlendMode(batch, batchOpaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    if (!vertices.empty())
-      SDL_RenderGeometry(sdl, batch, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
-                         static_cast<int>(indices.size()));
-    vertices.clear();
-    indices.clear();
-  };
-  size_t quads = 0;
-  for (const DrawCommand& c : list.commands)
-    if (c.kind == DrawCommand::Kind::Quad) {
-      textureFor(c.quad);
-      ++quads;
-    }
-  for (auto _ : state) {
-    SDL_SetRenderDrawColor(sdl, 13, 15, 31, 255);
-    SDL_RenderClear(sdl);
-    for (const DrawCommand& c : list.commands) {
-      if (c.kind != DrawCommand::Kind::Quad) {
-        flush();
-        SDL_Rect clip{static_cast<int>(c.clipPx.x), static_cast<int>(c.clipPx.y), static_cast<int>(c.clipPx.width),
-                      static_cast<int>(c.clipPx.height)};
-        SDL_RenderSetClipRect(sdl, c.kind == DrawCommand::Kind::PushClip ? &clip : nullptr);
-        continue;
-      }
-      const DrawQuad& q = c.quad;
-      SDL_Texture* t = textureFor(q);
-      if (t != batch || q.opaque != batchOpaque) {
-        flush();
-        batch = t;
-        batchOpaque = q.opaque;
-      }
-      const SDL_Color color{byte(q.color.r), byte(q.color.g), byte(q.color.b), byte(q.color.a)};
-      const float us[4] = {q.uv[0], q.uv[2], q.uv[2], q.uv[0]}, vs[4] = {q.uv[1], q.uv[1], q.uv[3], q.uv[3]};
-      const int base = static_cast<int>(vertices.size());
-      for (int k = 0; k < 4; ++k) vertices.push_back({{q.corners[k].x, q.corners[k].y}, color, {us[k], vs[k]}});
-      for (int offset : {0, 1, 2, 0, 2, 3}) indices.push_back(base + offset);
-    }
-    flush();
-    SDL_RenderFlush(sdl);
+MenuFrameFixture& SharedMenu() {
+  if (!MenuSlot()) {
+    Screen::SetSize(kWidth, kHeight);
+    MenuSlot() = std::make_unique<MenuFrameFixture>();
   }
-  for (auto& [key, t] : bitmaps) SDL_DestroyTexture(t);
-  state.counters["quads"] = static_cast<double>(quads);
+  return *MenuSlot();
+}
+
+std::vector<double>& FrameRatios() {
+  static std::vector<double> ratios;
+  return ratios;
+}
+
+// The engine's frame (update, the UI phase, the draw list built and rasterised) against
+// the same frame drawn by hand: the quads the game's renderer draws, with its textures,
+// blending and clips, issued with plain SDL calls.
+void BM_MenuFramePaired(benchmark::State& state) {
+  static int pair = 0;
+  MenuFrameFixture& f = SharedMenu();
+  f.menu.engine.RunFrame(kFrameSeconds);
+  BareTextures textures(f.offscreen.renderer, f.renderer.textures());
+  BareFrame frame = BareFrame::Make(f.renderer.list(), textures.Function());
+  PairTimes times;
+  for (auto _ : state) {
+    times = TimePair(pair++, kFramesPerBlock, [&f] { f.menu.engine.RunFrame(kFrameSeconds); },
+                     [&] {
+                       frame.Draw(f.offscreen.renderer);
+                       SDL_RenderFlush(f.offscreen.renderer);
+                     });
+    state.SetIterationTime(times.firstSeconds);
+  }
+  FrameRatios().push_back(times.Ratio());
+  state.counters["bare_us"] = times.secondSeconds * 1e6;
+  state.counters["x_bare"] = times.Ratio();
+  state.counters["quads"] = f.renderer.lastFrame().quads;
+  state.counters["bareQuads"] = static_cast<double>(frame.QuadCount());
+  state.counters["geometryCalls"] = f.renderer.lastFrame().geometryCalls;
+  state.counters["bareGeometryCalls"] = frame.geometryCalls();
+  state.counters["upgradeRows"] = static_cast<double>(f.menu.upgradeRows);
+  state.counters["themeRows"] = static_cast<double>(f.menu.themeRows);
 }
 
 // --- Start to first menu frame ---
@@ -339,11 +313,6 @@ double BareRun() {
   return TimeRun(SelfPath(), {kBareFlag, spriteList, (ScratchDir() / "bare.png").string()});
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 std::vector<double>& PairRatios() {
   static std::vector<double> ratios;
   return ratios;
@@ -369,38 +338,6 @@ void BM_StartToMenuFramePaired(benchmark::State& state) {
   state.counters["x_bare"] = game / bare;
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (run.run_type != Run::RT_Iteration && !median) continue;
-      const std::string& name = run.run_name.function_name;
-      if (median || !times_.count(name)) times_[name] = run.GetAdjustedRealTime();
-    }
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    auto game = times_.find("BM_MenuFrame"), bare = times_.find("BM_MenuBareSdl");
-    if (game != times_.end() && bare != times_.end() && bare->second > 0) {
-      const double ratio = game->second / bare->second;
-      std::printf("menu frame, both shops built: %.3fx bare SDL (goal within %.1fx: %s)\n", ratio, kFrameGoal,
-                  ratio <= kFrameGoal ? "met" : "MISSED");
-    }
-    if (!PairRatios().empty()) {
-      const double median = Median(PairRatios());
-      std::printf("start to first menu frame: median %.2fx the bare start-up over %zu pairs (goal within %.1fx: %s)\n",
-                  median, PairRatios().size(), kStartGoal, median <= kStartGoal ? "met" : "MISSED");
-    }
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -408,8 +345,11 @@ int main(int argc, char** argv) {
   Audio::UseOutput(nullptr);
   InstallSdlFontBackend();
   DrawListBuilder::AddPass(UiDrawPass());  // the menu is all interface, drawn as in the game
-  benchmark::RegisterBenchmark("BM_MenuFrame", BM_MenuFrame)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("BM_MenuBareSdl", BM_MenuBareSdl)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_MenuFramePaired", BM_MenuFramePaired)
+      ->UseManualTime()
+      ->Iterations(1)
+      ->Repetitions(kFramePairs)
+      ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_StartToMenuFramePaired", BM_StartToMenuFramePaired)
       ->UseManualTime()
       ->Iterations(1)
@@ -417,9 +357,19 @@ int main(int argc, char** argv) {
       ->DisplayAggregatesOnly()
       ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  const Spread frame = Spread::Of(FrameRatios());
+  if (frame.count > 0)
+    std::printf("menu frame, both shops built: %s bare SDL (goal within %.1fx: %s)\n", frame.Text("%.3f").c_str(), kFrameGoal,
+                frame.median <= kFrameGoal ? "met" : "MISSED");
+  if (!PairRatios().empty()) {
+    const Spread start = Spread::Of(PairRatios());
+    std::printf("start to first menu frame: %s the bare start-up (goal within %.1fx: %s)\n", start.Text().c_str(),
+                kStartGoal, start.median <= kStartGoal ? "met" : "MISSED");
+  }
+  MenuSlot().reset();
   std::error_code ignored;
   fs::remove_all(ScratchDir(), ignored);
   return 0;
