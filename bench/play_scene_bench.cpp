@@ -10,7 +10,9 @@
 // 0.02 s; and the frame's quads (background, enemies, HUD) with the game renderer's own
 // textures, blending and batching (bench/bare_draw.h), each enemy's quads moved every
 // frame with its Box2D body. The figure is the ratio per pair of blocks (bench/paired.h)
-// with its spread; the goal is at most 1.3. The trace's cost is a second pair: the same
+// with its spread; the goal is at most 1.3. A second pair runs the same frames drawing
+// nothing, as a headless run does, against the bare loop's physics alone: the cost of the
+// engine and the game beyond the simulation. The trace's cost is a third pair: the same
 // frame with the run trace on against off.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -86,10 +88,7 @@ struct FilledPlayScene {
     engine.SetUiInputHook(UiInput::Hook());  // layout and touches, as the game runs them
     engine.AddScene(0, "Play", [](Scene& scene) { BuildPlayScene(scene, Content()); });
     engine.LoadScene(0);
-    engine.SetRenderHook([this](Scene& scene) {
-      renderer.Draw(scene, kWidth, kHeight);
-      SDL_RenderFlush(offscreen.renderer);
-    });
+    SetDrawing(true);
     spawner = engine.scene().FindFirst<Spawner>();
     // The wave loop would end the first wave after 10 s; the field here keeps the HUD of a
     // running wave and the spawner on until the cap.
@@ -99,6 +98,17 @@ struct FilledPlayScene {
     for (int frame = 0; frame < 6000 && spawner->enemyHolder->ChildCount() < spawner->maxEnemyEntities; ++frame)
       engine.RunFrame(kFrameSeconds);
     for (int frame = 0; frame < 60; ++frame) engine.RunFrame(kFrameSeconds);  // merges settle
+  }
+  // Off: frames run as a headless run runs them, drawing nothing.
+  void SetDrawing(bool draw) {
+    if (!draw) {
+      engine.SetRenderHook({});
+      return;
+    }
+    engine.SetRenderHook([this](Scene& scene) {
+      renderer.Draw(scene, kWidth, kHeight);
+      SDL_RenderFlush(offscreen.renderer);
+    });
   }
   ~FilledPlayScene() {
     engine.SetRenderHook({});
@@ -141,7 +151,8 @@ class BareLoop {
     frame_ = BareFrame::Make(play.renderer.list(), textures_.Function());
     AttachQuads(scene, play.renderer.list());
   }
-  void RunFrame() {
+  // One frame: the physics steps, the enemy quads moved, and (when draw) the frame drawn.
+  void RunFrame(bool draw = true) {
     accumulator_ += kFrameSeconds;
     while (accumulator_ + 1e-7 >= kStepSeconds) {
       world_.SetContinuousPhysics(MayTunnel());
@@ -157,6 +168,7 @@ class BareLoop {
         v[k].position = {kWidth / 2.0f + (w.x - cameraCentre_.x) * ppu_, kHeight / 2.0f - (w.y - cameraCentre_.y) * ppu_};
       }
     }
+    if (!draw) return;
     frame_.Draw(renderer_);
     SDL_RenderFlush(renderer_);
   }
@@ -325,6 +337,10 @@ std::vector<double>& BareRatios() {
   static std::vector<double> ratios;
   return ratios;
 }
+std::vector<double>& HeadlessRatios() {
+  static std::vector<double> ratios;
+  return ratios;
+}
 std::vector<double>& TraceRatios() {
   static std::vector<double> ratios;
   return ratios;
@@ -348,6 +364,25 @@ void BM_PlaySceneVsBarePaired(benchmark::State& state) {
   state.counters["bareQuads"] = static_cast<double>(bare.quads());
   state.counters["bareMoving"] = static_cast<double>(bare.movingQuads());
   state.counters["bareBodies"] = static_cast<double>(bare.bodies());
+}
+
+// The same frames drawing nothing, as a headless run runs them, against the bare loop's
+// physics and bookkeeping alone: what the engine and the game cost beyond the simulation.
+void BM_PlaySceneHeadlessPaired(benchmark::State& state) {
+  static int pair = 0;
+  FilledPlayScene& play = SharedPlay();
+  play.engine.RunFrame(kFrameSeconds);
+  BareLoop bare(play);
+  play.SetDrawing(false);
+  PairTimes times;
+  for (auto _ : state) {
+    times = TimePair(pair++, kFramesPerBlock, [&play] { play.engine.RunFrame(kFrameSeconds); }, [&bare] { bare.RunFrame(false); });
+    state.SetIterationTime(times.firstSeconds);
+  }
+  play.SetDrawing(true);
+  HeadlessRatios().push_back(times.Ratio());
+  state.counters["bare_us"] = times.secondSeconds * 1e6;
+  state.counters["x_bare"] = times.Ratio();
 }
 
 void BM_PlaySceneTracedPaired(benchmark::State& state) {
@@ -377,6 +412,7 @@ void BM_PlaySceneTracedPaired(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_PlaySceneVsBarePaired)->UseManualTime()->Iterations(1)->Repetitions(kPairs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlaySceneHeadlessPaired)->UseManualTime()->Iterations(1)->Repetitions(kPairs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlaySceneTracedPaired)->UseManualTime()->Iterations(1)->Repetitions(kPairs)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
@@ -392,6 +428,9 @@ int main(int argc, char** argv) {
     std::printf("play scene / bare SDL and Box2D = %s (goal <= %.1f: %s)\n", ratio.Text("%.3f").c_str(), kGoal,
                 ratio.median <= kGoal ? "met" : "MISSED");
   }
+  if (!HeadlessRatios().empty())
+    std::printf("headless play frame / bare Box2D steps = %s (later goal: half of today's)\n",
+                Spread::Of(HeadlessRatios()).Text("%.2f").c_str());
   if (!TraceRatios().empty())
     std::printf("play scene traced / untraced = %s (goal <= 1.05)\n", Spread::Of(TraceRatios()).Text("%.3f").c_str());
   PlaySlot().reset();
