@@ -27,14 +27,7 @@ constexpr int kRuns = 20;
 constexpr int kRepetitions = 5;
 constexpr double kGoalTimesRealTime = 1500;
 
-fs::path ScratchDir() {
-  static const fs::path dir = [] {
-    fs::path d = fs::temp_directory_path() / ("popwave_bot_bench_" + std::to_string(::getpid()));
-    fs::create_directories(d);
-    return d;
-  }();
-  return dir;
-}
+fs::path ScratchDir() { return process_run::ScratchDir("bot_bench"); }
 
 // What the binary printed about its runs: "run 3: wave 7, cash +412, game 95.2 s, wall 1.4 s".
 struct PrintedRuns {
@@ -71,7 +64,7 @@ std::vector<double>& InRunRatios() {
 void BM_BotRuns(benchmark::State& state) {
   const fs::path save = ScratchDir() / "save.db", out = ScratchDir() / "runs.txt";
   for (auto _ : state) {
-    for (const char* suffix : {"", "-wal", "-shm", "-held"}) fs::remove(save.string() + suffix);
+    process_run::RemoveSaveFile(save);
     double wall = 0;
     try {
       wall = process_run::TimeRunInto(process_run::BinaryPath(),

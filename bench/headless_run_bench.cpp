@@ -60,19 +60,12 @@ constexpr double kFrameSeconds = 1 / 60.0;
 constexpr double kGoalTimesRealTime = 1000;
 constexpr uint32_t kSeed = 5;
 
-fs::path ScratchDir() {
-  static const fs::path dir = [] {
-    fs::path d = fs::temp_directory_path() / ("popwave_headless_bench_" + std::to_string(::getpid()));
-    fs::create_directories(d);
-    return d;
-  }();
-  return dir;
-}
+fs::path ScratchDir() { return process_run::ScratchDir("headless_bench"); }
 
 // A fresh save file each run: the same work every time.
 std::string FreshSavePath() {
   const fs::path save = ScratchDir() / "save.db";
-  for (const char* suffix : {"", "-wal", "-shm", "-held"}) fs::remove(save.string() + suffix);
+  RemoveSaveFile(save);
   return save.string();
 }
 

@@ -171,21 +171,13 @@ void BM_MenuFramePaired(benchmark::State& state) {
 // --- Start to first menu frame ---
 
 
-fs::path ScratchDir() {
-  static const fs::path dir = [] {
-    fs::path d = fs::temp_directory_path() / ("popwave_menu_bench_" + std::to_string(::getpid()));
-    fs::create_directories(d);
-    return d;
-  }();
-  return dir;
-}
+fs::path ScratchDir() { return process_run::ScratchDir("menu_bench"); }
 
 
 // The game opens in the menu scene (scene 0) with a fresh save each time.
 double MenuFirstFrameRun() {
   const fs::path dir = ScratchDir();
-  std::error_code ignored;
-  fs::remove(dir / "save.db", ignored);
+  RemoveSaveFile(dir / "save.db");
   return TimeRun(BinaryPath(), {"--frames", "1", "--fixed-dt", "0.0166", "--seed", "1", "--save",
                                 (dir / "save.db").string(), "--screenshot", (dir / "menu.png").string()});
 }
@@ -206,10 +198,7 @@ const std::string& RecipePath() {
 
 double BareRun() {
   const fs::path dir = ScratchDir();
-  std::error_code ignored;
-  fs::remove(dir / "bare.db", ignored);
-  fs::remove(dir / "bare.db-wal", ignored);
-  fs::remove(dir / "bare.db-shm", ignored);
+  RemoveSaveFile(dir / "bare.db");
   return TimeRun(SelfPath(), {kBareFlag, RecipePath(), (dir / "bare.db").string(), (dir / "bare.png").string()});
 }
 

@@ -31,6 +31,7 @@
 #include "bench/bare_draw.h"
 #include "bench/offscreen.h"
 #include "bench/paired.h"
+#include "bench/process_run.h"
 #include "bench/spread.h"
 #include "gameplay/game.h"
 #include "gameplay/spawner.h"
@@ -72,9 +73,7 @@ const GameContent& Content() {
   return content;
 }
 
-std::string ScratchSavePath() {
-  return (fs::temp_directory_path() / ("popwave_play_bench_" + std::to_string(::getpid()) + ".db")).string();
-}
+std::string ScratchSavePath() { return (process_run::ScratchDir("play_bench") / "save.db").string(); }
 
 // The play scene run until the spawner has filled the field to its cap, drawn every frame
 // by the game's renderer, on a SQLite save file as the game keeps it. Built once for every
@@ -113,7 +112,9 @@ struct FilledPlayScene {
   ~FilledPlayScene() {
     engine.SetRenderHook({});
     SavedValues::Install(std::move(previousStore));  // closes the save file
-    for (const char* suffix : {"", "-wal", "-shm", "-held"}) std::remove((ScratchSavePath() + suffix).c_str());
+    process_run::RemoveSaveFile(ScratchSavePath());
+    std::error_code ignored;
+    fs::remove(process_run::ScratchDir("play_bench"), ignored);
   }
   std::unique_ptr<SavedValues> previousStore;
   Offscreen offscreen;
@@ -253,6 +254,7 @@ class BareLoop {
     def.friction = collider.material.friction;
     def.restitution = collider.material.bounciness;
     def.isSensor = collider.isTrigger;
+    // Box2D filters with 16 bits; the play scene's layers (0 and the enemies' 7 to 11) fit.
     const int layer = o.layer();
     def.filter.categoryBits = static_cast<uint16_t>(1u << (layer % 16));
     uint16_t mask = 0;

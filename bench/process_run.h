@@ -27,6 +27,21 @@ inline std::string BinaryPath() {
 // This benchmark's own executable.
 inline std::string SelfPath() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
 
+// This benchmark process's scratch folder, <temp>/popwave_<name>_<pid>, made if missing.
+inline std::filesystem::path ScratchDir(const std::string& name) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("popwave_" + name + "_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+// Removes a save file and the companions its store keeps beside it while open, so the
+// next run starts on a fresh save.
+inline void RemoveSaveFile(const std::filesystem::path& path) {
+  std::error_code ignored;
+  for (const char* suffix : {"", "-wal", "-shm", "-held"}) std::filesystem::remove(path.string() + suffix, ignored);
+}
+
 // Runs program with args, its standard output written to stdoutPath (or discarded when it
 // is empty) and its standard error discarded; returns the wall time in seconds. Throws
 // std::runtime_error when it cannot start or does not exit with status 0.

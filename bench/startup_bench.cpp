@@ -35,14 +35,7 @@ namespace fs = std::filesystem;
 constexpr int kRepetitions = 15;
 constexpr double kGoalRatio = 1.0;
 
-fs::path ScratchDir() {
-  static const fs::path dir = [] {
-    fs::path d = fs::temp_directory_path() / ("popwave_startup_bench_" + std::to_string(::getpid()));
-    fs::create_directories(d);
-    return d;
-  }();
-  return dir;
-}
+fs::path ScratchDir() { return process_run::ScratchDir("startup_bench"); }
 
 double FirstFrameRun() {
   const fs::path dir = ScratchDir();
