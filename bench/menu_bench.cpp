@@ -1,54 +1,45 @@
 // The menu scene against bare SDL, in the same run.
 //
-// Frame: the menu scene built from the game's content with both shops built (every
-// upgrade row and every theme tile made: each panel slid in once, then the theme panel
-// left open over the home view), one whole frame as the game runs it (update, the UI
-// phase, the draw list built and rasterised by the SDL backend) on SDL's software renderer
-// into an offscreen 540 x 960 surface; against a bare loop drawing the same quads with the
-// same textures (the game renderer's rasterised sprites, the text bitmaps uploaded once)
-// with SDL_RenderGeometry, one call per run of quads that share a texture and blending,
-// opaque ones unblended. Goal: within 1.3x.
+// Frame, paired (bench/paired.h): the menu scene built from the game's content with both
+// shops built (every upgrade row and every theme tile made: each panel slid in once, then
+// the theme panel left open over the home view), one whole frame as the game runs it
+// (update, the UI phase, the draw list built and rasterised by the SDL backend) on SDL's
+// software renderer into an offscreen 540 x 960 surface; against the same frame's quads
+// drawn by hand as the game's renderer draws them (bench/bare_draw.h: its textures, its
+// blending, its batching and clips, nothing it leaves out). Goal: within 1.3x.
 //
 // Start to first menu frame, whole processes, paired: the real binary started headless for
 // one frame with a fresh save (all content loaded and checked, the save opened, the menu
-// scene built, one frame drawn and written as a screenshot) against a bare program, this
-// benchmark run again as a child, that loads the same sprites and fonts: it reads every
-// file under sprites/, decodes with SDL_image the sprites that the menu's first frame
-// draws at the sizes the game rasterises them (found beforehand in this process from the
-// same frame), opens the UI font in every weight at the menu's text sizes with one line
-// rendered by each, draws it all and writes the frame as a PNG. The figure is the median
-// of the per-pair ratios. Goal: within 1.5x.
+// scene built, one frame drawn and written as a screenshot) against the bare start-up of
+// bench/first_frame_recipe.h, which does the same device, file and store work with plain
+// SDL, SDL_image, SDL_ttf and SQLite on a fresh save file of its own. The figure is the
+// median of the per-pair ratios with their spread. Goal: within 1.5x.
 #include <SDL.h>
-#include <SDL_image.h>
-#include <SDL_ttf.h>
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bench/bare_draw.h"
+#include "bench/first_frame_recipe.h"
 #include "bench/offscreen.h"
+#include "bench/paired.h"
+#include "bench/process_run.h"
+#include "bench/spread.h"
 #include "menu/slide_menu.h"
 #include "menu/theme_ui.h"
 #include "menu/upgrade_ui.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
-#include "platform/font.h"
 #include "platform/memory_saved_values.h"
-#include "platform/saved_values.h"
 #include "platform/render/draw_list_builder.h"
+#include "platform/saved_values.h"
 #include "platform/screen.h"
 #include "platform/sdl/sdl_font_backend.h"
 #include "platform/sdl/sdl_renderer.h"
@@ -57,21 +48,19 @@
 #include "scenes/content.h"
 #include "scenes/menu_scene.h"
 
-
-#include "bench/process_run.h"
-
 namespace {
 
 using namespace process_run;
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kWidth = 540, kHeight = 960;
 constexpr float kFrameSeconds = 1 / 60.0f;
 constexpr double kFrameGoal = 1.3;
 constexpr double kStartGoal = 1.5;
 constexpr int kStartPairs = 15;
+constexpr int kFramePairs = 15;
+constexpr int kFramesPerBlock = 20;
 
 const GameContent& Content() {
   static const GameContent content = LoadGameContent(POPWAVE_CONTENT_DIR);
@@ -81,19 +70,13 @@ const GameContent& Content() {
 // The menu scene of a returning player (both tutorials seen, some cash, a few levels and
 // themes bought) with both shops built and the theme panel open.
 struct BuiltMenu {
-  BuiltMenu(Offscreen& offscreen, SdlRenderer& renderer, bool freshSave = false) {
+  BuiltMenu(Offscreen& offscreen, SdlRenderer& renderer) {
     previousStore = SavedValues::Install(std::make_unique<MemorySavedValues>());
     engine.SetUiInputHook(UiInput::Hook());  // layout and touches, as the game runs them
     engine.SetRenderHook([&offscreen, &renderer](Scene& scene) {
       renderer.Draw(scene, kWidth, kHeight);
       SDL_RenderFlush(offscreen.renderer);
     });
-    if (freshSave) {
-      engine.AddScene(0, "Menu", [](Scene& scene) { BuildMenuScene(scene, Content()); });
-      engine.LoadScene(0);
-      engine.RunFrame(kFrameSeconds);
-      return;
-    }
     SavedValues& store = SavedValues::Current();
     store.SetInt("tutwatch", 1);
     store.SetInt("menutut", 1);
@@ -129,219 +112,94 @@ struct BuiltMenu {
   size_t upgradeRows = 0, themeRows = 0;
 };
 
-void BM_MenuFrame(benchmark::State& state) {
-  Screen::SetSize(kWidth, kHeight);
-  Offscreen offscreen(kWidth, kHeight);
-  SdlRenderer renderer(offscreen.renderer);
-  BuiltMenu menu(offscreen, renderer);
-  for (auto _ : state) menu.engine.RunFrame(kFrameSeconds);
-  state.counters["quads"] = renderer.lastFrame().quads;
-  state.counters["upgradeRows"] = static_cast<double>(menu.upgradeRows);
-  state.counters["themeRows"] = static_cast<double>(menu.themeRows);
-  state.counters["geometryCalls"] = renderer.lastFrame().geometryCalls;
+// One menu for both sides, built once, so both see the same scene (the first menu of
+// the session: no promotion panel) with the same textures.
+struct MenuFrameFixture {
+  MenuFrameFixture() : offscreen(kWidth, kHeight), renderer(offscreen.renderer), menu(offscreen, renderer) {}
+  Offscreen offscreen;
+  SdlRenderer renderer;
+  BuiltMenu menu;
+};
+
+std::unique_ptr<MenuFrameFixture>& MenuSlot() {
+  static std::unique_ptr<MenuFrameFixture> fixture;
+  return fixture;
 }
 
-// The same frame's quads drawn by hand, the textures made once.
-void BM_MenuBareSdl(benchmark::State& state) {
-  Screen::SetSize(kWidth, kHeight);
-  Offscreen offscreen(kWidth, kHeight);
-  SdlRenderer renderer(offscreen.renderer);
-  BuiltMenu menu(offscreen, renderer);
-  SDL_Renderer* sdl = offscreen.renderer;
-  menu.engine.RunFrame(kFrameSeconds);
-  const DrawList list = renderer.list();
-
-  // The same textures: the sprites' as the game's renderer rasterised them (its texture
-  // cache, made in the frames above), the text bitmaps uploaded once here.
-  std::map<const void*, SDL_Texture*> bitmaps;
-  auto textureFor = [&](const DrawQuad& q) -> SDL_Texture* {
-    if (q.sprite) return renderer.textures().Get(q.sprite);
-    if (!q.bitmap) return nullptr;
-    if (auto it = bitmaps.find(q.bitmap); it != bitmaps.end()) return it->second;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(q.bitmap->rgba.data()),
-                                                              q.bitmap->widthPx, q.bitmap->heightPx, 32,
-                                                              q.bitmap->widthPx * 4, SDL_PIXELFORMAT_RGBA32);
-    SDL_Texture* t = SDL_CreateTextureFromSurface(sdl, surface);
-    SDL_FreeSurface(surface);
-    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    return bitmaps[q.bitmap] = t;
-  };
-  auto byte = [](float c) { return static_cast<Uint8>(std::lround(Clamp01(c) * 255)); };
-  std::vector<SDL_Vertex> vertices;
-  std::vector<int> indices;
-  SDL_Texture* batch = nullptr;
-  bool batchOpaque = false;
-  auto flush = [&] {
-    if (batch) SDL_SetTextureBlendMode(batch, batchOpaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    if (!vertices.empty())
-      SDL_RenderGeometry(sdl, batch, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
-                         static_cast<int>(indices.size()));
-    vertices.clear();
-    indices.clear();
-  };
-  size_t quads = 0;
-  for (const DrawCommand& c : list.commands)
-    if (c.kind == DrawCommand::Kind::Quad) {
-      textureFor(c.quad);
-      ++quads;
-    }
-  for (auto _ : state) {
-    SDL_SetRenderDrawColor(sdl, 13, 15, 31, 255);
-    SDL_RenderClear(sdl);
-    for (const DrawCommand& c : list.commands) {
-      if (c.kind != DrawCommand::Kind::Quad) {
-        flush();
-        SDL_Rect clip{static_cast<int>(c.clipPx.x), static_cast<int>(c.clipPx.y), static_cast<int>(c.clipPx.width),
-                      static_cast<int>(c.clipPx.height)};
-        SDL_RenderSetClipRect(sdl, c.kind == DrawCommand::Kind::PushClip ? &clip : nullptr);
-        continue;
-      }
-      const DrawQuad& q = c.quad;
-      SDL_Texture* t = textureFor(q);
-      if (t != batch || q.opaque != batchOpaque) {
-        flush();
-        batch = t;
-        batchOpaque = q.opaque;
-      }
-      const SDL_Color color{byte(q.color.r), byte(q.color.g), byte(q.color.b), byte(q.color.a)};
-      const float us[4] = {q.uv[0], q.uv[2], q.uv[2], q.uv[0]}, vs[4] = {q.uv[1], q.uv[1], q.uv[3], q.uv[3]};
-      const int base = static_cast<int>(vertices.size());
-      for (int k = 0; k < 4; ++k) vertices.push_back({{q.corners[k].x, q.corners[k].y}, color, {us[k], vs[k]}});
-      for (int offset : {0, 1, 2, 0, 2, 3}) indices.push_back(base + offset);
-    }
-    flush();
-    SDL_RenderFlush(sdl);
+MenuFrameFixture& SharedMenu() {
+  if (!MenuSlot()) {
+    Screen::SetSize(kWidth, kHeight);
+    MenuSlot() = std::make_unique<MenuFrameFixture>();
   }
-  for (auto& [key, t] : bitmaps) SDL_DestroyTexture(t);
-  state.counters["quads"] = static_cast<double>(quads);
+  return *MenuSlot();
+}
+
+std::vector<double>& FrameRatios() {
+  static std::vector<double> ratios;
+  return ratios;
+}
+
+// The engine's frame (update, the UI phase, the draw list built and rasterised) against
+// the same frame drawn by hand: the quads the game's renderer draws, with its textures,
+// blending and clips, issued with plain SDL calls.
+void BM_MenuFramePaired(benchmark::State& state) {
+  static int pair = 0;
+  MenuFrameFixture& f = SharedMenu();
+  f.menu.engine.RunFrame(kFrameSeconds);
+  BareTextures textures(f.offscreen.renderer, f.renderer.textures());
+  BareFrame frame = BareFrame::Make(f.renderer.list(), textures.Function());
+  PairTimes times;
+  for (auto _ : state) {
+    times = TimePair(pair++, kFramesPerBlock, [&f] { f.menu.engine.RunFrame(kFrameSeconds); },
+                     [&] {
+                       frame.Draw(f.offscreen.renderer);
+                       SDL_RenderFlush(f.offscreen.renderer);
+                     });
+    state.SetIterationTime(times.firstSeconds);
+  }
+  FrameRatios().push_back(times.Ratio());
+  state.counters["bare_us"] = times.secondSeconds * 1e6;
+  state.counters["x_bare"] = times.Ratio();
+  state.counters["quads"] = f.renderer.lastFrame().quads;
+  state.counters["bareQuads"] = static_cast<double>(frame.QuadCount());
+  state.counters["geometryCalls"] = f.renderer.lastFrame().geometryCalls;
+  state.counters["bareGeometryCalls"] = frame.geometryCalls();
+  state.counters["upgradeRows"] = static_cast<double>(f.menu.upgradeRows);
+  state.counters["themeRows"] = static_cast<double>(f.menu.themeRows);
 }
 
 // --- Start to first menu frame ---
 
 
-fs::path ScratchDir() {
-  static const fs::path dir = [] {
-    fs::path d = fs::temp_directory_path() / ("popwave_menu_bench_" + std::to_string(::getpid()));
-    fs::create_directories(d);
-    return d;
-  }();
-  return dir;
-}
+fs::path ScratchDir() { return process_run::ScratchDir("menu_bench"); }
 
 
 // The game opens in the menu scene (scene 0) with a fresh save each time.
 double MenuFirstFrameRun() {
   const fs::path dir = ScratchDir();
-  std::error_code ignored;
-  fs::remove(dir / "save.db", ignored);
+  RemoveSaveFile(dir / "save.db");
   return TimeRun(BinaryPath(), {"--frames", "1", "--fixed-dt", "0.0166", "--seed", "1", "--save",
                                 (dir / "save.db").string(), "--screenshot", (dir / "menu.png").string()});
 }
 
 constexpr const char* kBareFlag = "--bare-menu-start";
-// The menu's text sizes in pixels at this output (canvas units of 36, 44, 56, 88 and 200
-// on the 1920-unit reference, at 960 px).
-constexpr int kTextSizesPx[] = {18, 22, 28, 44, 100};
 
-// The sprites the menu's first frame draws with a fresh save, one "widthPx heightPx path"
-// line each at the size the game's renderer rasterises it, written for the bare child.
-std::string FirstFrameSpriteList() {
-  const fs::path listPath = ScratchDir() / "sprites.txt";
-  Screen::SetSize(kWidth, kHeight);
-  Offscreen offscreen(kWidth, kHeight);
-  SdlRenderer renderer(offscreen.renderer);
-  BuiltMenu menu(offscreen, renderer, true);
-  std::FILE* file = std::fopen(listPath.c_str(), "w");
-  if (!file) throw std::runtime_error("cannot write " + listPath.string());
-  std::vector<const Sprite*> seen;
-  for (const SpriteRef& sprite : renderer.list().sprites) {
-    if (std::find(seen.begin(), seen.end(), sprite.get()) != seen.end()) continue;
-    seen.push_back(sprite.get());
-    int w = 0, h = 0;
-    SDL_Texture* texture = renderer.textures().Get(sprite);
-    if (!texture || SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0) continue;
-    std::fprintf(file, "%d %d %s\n", w, h, sprite->path.c_str());
-  }
-  std::fclose(file);
-  return listPath.string();
-}
-
-int BareMenuStart(const std::string& spriteListPath, const std::string& screenshotPath) {
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0 || TTF_Init() != 0) return 1;
-  SDL_Window* window = SDL_CreateWindow("bench", 0, 0, kWidth, kHeight, 0);
-  SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
-  if (!renderer) return 1;
-  // Every sprite file read, as the game reads each one its content names.
-  std::map<std::string, std::vector<char>> files;
-  for (const auto& entry : fs::recursive_directory_iterator(fs::path(POPWAVE_CONTENT_DIR) / "sprites")) {
-    if (!entry.is_regular_file()) continue;
-    std::FILE* file = std::fopen(entry.path().c_str(), "rb");
-    if (!file) return 1;
-    std::vector<char>& bytes = files[fs::weakly_canonical(entry.path()).string()];
-    bytes.resize(static_cast<size_t>(entry.file_size()));
-    const size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-    if (got != bytes.size()) return 1;
-  }
-  // The first frame's sprites decoded at their drawn sizes.
-  std::vector<SDL_Texture*> textures;
-  std::FILE* list = std::fopen(spriteListPath.c_str(), "r");
-  if (!list) return 1;
-  int w = 0, h = 0;
-  char path[4096];
-  while (std::fscanf(list, "%d %d %4095[^\n]\n", &w, &h, path) == 3) {
-    auto it = files.find(fs::weakly_canonical(path).string());
-    if (it == files.end()) return 1;
-    SDL_RWops* rw = SDL_RWFromConstMem(it->second.data(), static_cast<int>(it->second.size()));
-    const bool svg = fs::path(path).extension() == ".svg";
-    SDL_Surface* decoded = svg ? IMG_LoadSizedSVG_RW(rw, w, h) : IMG_Load_RW(rw, 0);
-    SDL_RWclose(rw);
-    if (!decoded) return 1;
-    SDL_Surface* surface = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(decoded);
-    if (!surface) return 1;
-    textures.push_back(SDL_CreateTextureFromSurface(renderer, surface));
-    SDL_FreeSurface(surface);
-  }
-  std::fclose(list);
-  if (textures.empty()) return 1;
-  std::vector<TTF_Font*> fonts;
-  for (FontWeight weight : {FontWeight::Regular, FontWeight::Medium, FontWeight::Bold})
-    for (int sizePx : kTextSizesPx) {
-      TTF_Font* font = TTF_OpenFont(Fonts::FindUiFont(weight).c_str(), sizePx);
-      if (!font) return 1;
-      fonts.push_back(font);
-      SDL_Surface* line = TTF_RenderUTF8_Blended(font, "Popwave START 1234", SDL_Color{255, 255, 255, 255});
-      if (!line) return 1;
-      textures.push_back(SDL_CreateTextureFromSurface(renderer, line));
-      SDL_FreeSurface(line);
-    }
-  SDL_RenderClear(renderer);
-  for (SDL_Texture* texture : textures) SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-  SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 24, SDL_PIXELFORMAT_RGB24);
-  if (!frame || SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB24, frame->pixels, frame->pitch) != 0 ||
-      IMG_SavePNG(frame, screenshotPath.c_str()) != 0)
-    return 1;
-  SDL_FreeSurface(frame);
-  SDL_RenderPresent(renderer);
-  for (SDL_Texture* texture : textures) SDL_DestroyTexture(texture);
-  for (TTF_Font* font : fonts) TTF_CloseFont(font);
-  SDL_DestroyRenderer(renderer);
-  SDL_DestroyWindow(window);
-  TTF_Quit();
-  SDL_Quit();
-  return 0;
+// The recipe of the menu's first frame on a fresh save, written once for the bare child.
+const std::string& RecipePath() {
+  static const std::string path = [] {
+    const std::string file = (ScratchDir() / "recipe.txt").string();
+    const first_frame::Recipe recipe = first_frame::TakeMenuRecipe(Content());
+    if (recipe.UnknownTextQuads() > 0) throw std::runtime_error("the first frame draws text the recipe cannot make");
+    recipe.Save(file);
+    return file;
+  }();
+  return path;
 }
 
 double BareRun() {
-  static const std::string spriteList = FirstFrameSpriteList();
-  return TimeRun(SelfPath(), {kBareFlag, spriteList, (ScratchDir() / "bare.png").string()});
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+  const fs::path dir = ScratchDir();
+  RemoveSaveFile(dir / "bare.db");
+  return TimeRun(SelfPath(), {kBareFlag, RecipePath(), (dir / "bare.db").string(), (dir / "bare.png").string()});
 }
 
 std::vector<double>& PairRatios() {
@@ -369,47 +227,18 @@ void BM_StartToMenuFramePaired(benchmark::State& state) {
   state.counters["x_bare"] = game / bare;
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (run.run_type != Run::RT_Iteration && !median) continue;
-      const std::string& name = run.run_name.function_name;
-      if (median || !times_.count(name)) times_[name] = run.GetAdjustedRealTime();
-    }
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    auto game = times_.find("BM_MenuFrame"), bare = times_.find("BM_MenuBareSdl");
-    if (game != times_.end() && bare != times_.end() && bare->second > 0) {
-      const double ratio = game->second / bare->second;
-      std::printf("menu frame, both shops built: %.3fx bare SDL (goal within %.1fx: %s)\n", ratio, kFrameGoal,
-                  ratio <= kFrameGoal ? "met" : "MISSED");
-    }
-    if (!PairRatios().empty()) {
-      const double median = Median(PairRatios());
-      std::printf("start to first menu frame: median %.2fx the bare start-up over %zu pairs (goal within %.1fx: %s)\n",
-                  median, PairRatios().size(), kStartGoal, median <= kStartGoal ? "met" : "MISSED");
-    }
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::string(argv[1]) == kBareFlag) return BareMenuStart(argv[2], argv[3]);
+  if (argc == 5 && std::string(argv[1]) == kBareFlag) return first_frame::RunBareProgram(argv[2], argv[3], argv[4]);
   Audio::UseOutput(nullptr);
   InstallSdlFontBackend();
   DrawListBuilder::AddPass(UiDrawPass());  // the menu is all interface, drawn as in the game
-  benchmark::RegisterBenchmark("BM_MenuFrame", BM_MenuFrame)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("BM_MenuBareSdl", BM_MenuBareSdl)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_MenuFramePaired", BM_MenuFramePaired)
+      ->UseManualTime()
+      ->Iterations(1)
+      ->Repetitions(kFramePairs)
+      ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_StartToMenuFramePaired", BM_StartToMenuFramePaired)
       ->UseManualTime()
       ->Iterations(1)
@@ -417,9 +246,19 @@ int main(int argc, char** argv) {
       ->DisplayAggregatesOnly()
       ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  const Spread frame = Spread::Of(FrameRatios());
+  if (frame.count > 0)
+    std::printf("menu frame, both shops built: %s bare SDL (goal within %.1fx: %s)\n", frame.Text("%.3f").c_str(), kFrameGoal,
+                frame.median <= kFrameGoal ? "met" : "MISSED");
+  if (!PairRatios().empty()) {
+    const Spread start = Spread::Of(PairRatios());
+    std::printf("start to first menu frame: %s the bare start-up (goal within %.1fx: %s)\n", start.Text().c_str(),
+                kStartGoal, start.median <= kStartGoal ? "met" : "MISSED");
+  }
+  MenuSlot().reset();
   std::error_code ignored;
   fs::remove_all(ScratchDir(), ignored);
   return 0;

@@ -4,6 +4,7 @@
 // when the list covers the output so the backend need not clear.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,6 +110,23 @@ INSTANTIATE_TEST_SUITE_P(Orders, DrawListOrderTest,
                              if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            return name;
                          });
+
+// A field of enemies and their decorations: many sprites sharing a few sorting orders.
+// Past 16 items a sort that is not stable reorders ties, so the short cases above cannot
+// tell; here every sprite must come after the ones made before it in its own order.
+TEST_F(DrawListTest, ManySpritesSharingOrdersKeepCreationOrderWithinEachOrder) {
+  constexpr int kSprites = 64;
+  const int orders[] = {2, 0, 1, 0, 3, 1, 0, 2};  // sprite i has orders[i % 8]
+  for (int i = 0; i < kSprites; ++i) AddSprite({static_cast<float>(i + 1) / kSprites, 0, 0, 1}, orders[i % 8]);
+  Build();
+  std::vector<int> drawn;
+  for (float red : Reds()) drawn.push_back(static_cast<int>(std::lround(red * kSprites)) - 1);
+  std::vector<int> expected;
+  for (int order = 0; order <= 3; ++order)
+    for (int i = 0; i < kSprites; ++i)
+      if (orders[i % 8] == order) expected.push_back(i);
+  EXPECT_EQ(drawn, expected);
+}
 
 TEST_F(DrawListTest, AQuadLandsAtItsWorldPlaceInOutputPixelsWithYDown) {
   AddSprite(Color::Red(), 0, {1, 2, 0});  // 1 x 0.5 units: 96 x 48 px around (366, 288) from the top

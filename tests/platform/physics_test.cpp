@@ -482,6 +482,38 @@ TEST_F(PhysicsTest, NoStepsRunWhileTimeStands) {
   EXPECT_EQ(ball.Position().y, y);
 }
 
+// A frame runs every whole fixed step its game time holds, not one at most, and keeps the
+// rest for the next frame. Counted by a body gliding at 1 unit/s: 0.02 units a step.
+TEST_F(PhysicsTest, AFrameRunsEveryWholeStepOfItsGameTimeAndCarriesTheRest) {
+  struct Case {
+    const char* name;
+    std::vector<float> frameSeconds;
+    float timeScale;
+    int expectedSteps;
+  };
+  const Case cases[] = {
+      {"a frame of one step", {0.02f}, 1, 1},
+      {"a frame of two and a half steps", {0.05f}, 1, 2},
+      {"the half step left over joins the next frame's time", {0.05f, 0.015f}, 1, 3},
+      {"frames shorter than a step add up", {0.015f, 0.015f, 0.015f, 0.015f, 0.015f}, 1, 3},
+      {"a stalled frame runs the steps of the capped frame time", {1.0f}, 1, 16},
+      {"double speed runs twice the steps", {0.0325f, 0.0325f}, 2, 6},
+      {"half speed runs half the steps", {0.02f, 0.02f, 0.02f, 0.02f, 0.02f}, 0.5f, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine.LoadScene(0);  // a fresh scene starts with no time left over
+    engine.RunFrame(0);
+    NoGravity();
+    Object& ball = Ball({0, 0});
+    ball.GetBehaviour<Rigidbody2D>()->SetVelocity({1, 0});
+    Time::SetTimeScale(c.timeScale);
+    for (float seconds : c.frameSeconds) engine.RunFrame(seconds);
+    Time::SetTimeScale(1);
+    EXPECT_EQ(std::lround(ball.Position().x / kStep), c.expectedSteps) << "steps run, at x = " << ball.Position().x;
+  }
+}
+
 TEST_F(PhysicsTest, ARayFindsCollidersNearestFirst) {
   NoGravity();
   Wall({6, 0}, {1, 1});
