@@ -39,9 +39,10 @@ struct Control {
 };
 constexpr Control kControls[] = {
     {"TutorialNext", Bot::kReadSeconds}, {"MenuTutorialNext", Bot::kReadSeconds}, {"AdCloseButton", 0.5f},
-    {"PlayAgainButton", 0.8f},           {"StartButton", 0.5f},
     // A finger that went for an enemy under the pause button opened the pause panel: play on.
+    // It comes before play again: a run lost while paused leaves after the pause is over.
     {"ResumeButton", 0.5f},
+    {"PlayAgainButton", 0.8f},           {"StartButton", 0.5f},
 };
 
 Vec2 ScreenOf(const Enemy& enemy) {
