@@ -31,6 +31,7 @@ BotSkill BotSkill::Expert() {
   s.busyField = 2;
   s.reactionSeconds = 0.2f;
   s.reactionJitterSeconds = 0.1f;
+  s.noticeMissSeconds = 0.2f;  // a touch the wave bars took is lifted and tried elsewhere
   s.bossTapSeconds = 0.08f;
   s.prefersBigger = true;
   return s;
