@@ -46,7 +46,7 @@ std::string CsvField(const std::string& text) {
 
 }  // namespace
 
-Career::Career(int runs, const std::string& csvPath) : runs_(runs) {
+Career::Career(int runs, const std::string& csvPath, std::FILE* out) : runs_(runs), out_(out) {
   if (csvPath.empty()) return;
   csv_ = std::fopen(csvPath.c_str(), "w");
   if (!csv_) throw std::runtime_error(csvPath + ": cannot write the career's table (" + std::strerror(errno) + ")");
@@ -100,8 +100,8 @@ void Career::VisitEnded(const std::vector<Bought>& bought, const ShopState& shop
   // Before the first run there is only something to tell when the visit did something.
   if (run == 0 && row.bought.empty() && row.milestones.empty()) return;
   rows_.push_back(row);
-  std::printf("%s\n", RunLine(row).c_str());
-  std::fflush(stdout);
+  std::fprintf(out_, "%s\n", RunLine(row).c_str());
+  std::fflush(out_);
   if (csv_) {
     std::fputs(CsvRow(row).c_str(), csv_);
     std::fflush(csv_);

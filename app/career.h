@@ -45,9 +45,9 @@ class Career {
   // Runs that make the recent means the strategy reads.
   static constexpr int kRecentRuns = 5;
 
-  // Opens csvPath (none when empty) and writes its header. Throws std::runtime_error with
-  // the path and the reason when it cannot be written.
-  Career(int runs, const std::string& csvPath);
+  // Opens csvPath (none when empty) and writes its header; the run lines go to out.
+  // Throws std::runtime_error with the path and the reason when it cannot be written.
+  Career(int runs, const std::string& csvPath, std::FILE* out = stdout);
   ~Career();
   Career(const Career&) = delete;
   Career& operator=(const Career&) = delete;
@@ -86,5 +86,6 @@ class Career {
   bool boughtAny_ = false, boughtTheme_ = false;
   std::vector<CareerRow> rows_;
   std::vector<Milestone> milestones_;
+  std::FILE* out_;
   std::FILE* csv_ = nullptr;
 };
