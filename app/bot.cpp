@@ -113,8 +113,6 @@ void Bot::PressControls(Scene& scene, double now) {
       if (step->kind != MenuStep::Kind::Leave) {
         name = step->kind == MenuStep::Kind::Drag ? "drag to " + step->name : step->name;
         readSeconds = kShopReadSeconds;
-      } else if (step->name == "StartButton") {
-        step->from = *centre;  // a new player's first menu: no shopping, straight to the run
       }
     }
     if (seenControl_ != name) {

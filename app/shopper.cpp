@@ -45,6 +45,10 @@ void Shopper::BeginVisit() {
   failedPresses_ = 0;
   skipped_.clear();
   bought_.clear();
+  candidate_.reset();
+  stepsTowards_ = 0;
+  homePresses_ = 0;
+  leftAnyway_ = false;
   lastLook_.clear();
   waitedFrames_ = 0;
 }
@@ -105,6 +109,12 @@ std::optional<MenuStep> Shopper::Next(Scene& scene, const RecentRuns& recent) {
     candidate_.reset();
     return GoHome(scene);
   }
+  if (!candidate_ || !candidate_->purchase.SameItem(*next)) stepsTowards_ = 0;
+  if (stepsTowards_ >= kStepsTowardsPurchase) {
+    GiveUp(std::to_string(stepsTowards_) + " presses and drags did not bring " + ItemControl(*shop, *next) +
+           " into reach");
+    return std::nullopt;
+  }
   const bool upgrade = next->kind == Purchase::Kind::Upgrade;
   candidateControl_ = ItemControl(*shop, *next);
   candidate_ = Pending{*next, shop->cash, upgrade ? shop->upgrades[static_cast<size_t>(next->index)].level : 0};
@@ -114,7 +124,12 @@ std::optional<MenuStep> Shopper::Next(Scene& scene, const RecentRuns& recent) {
 
 void Shopper::Done(const MenuStep& step) {
   lastLook_.clear();  // the screen is about to change
-  if (step.kind == MenuStep::Kind::Press && candidate_ && step.name == candidateControl_) pending_ = candidate_;
+  if (step.kind == MenuStep::Kind::Press && step.name == "HomeButton") ++homePresses_;
+  if (!candidate_) return;
+  if (step.kind == MenuStep::Kind::Press && step.name == candidateControl_)
+    pending_ = candidate_;
+  else
+    ++stepsTowards_;
 }
 
 std::optional<MenuStep> Shopper::Towards(Scene& scene, const std::string& item, const std::string& shopButton,
@@ -143,11 +158,12 @@ std::optional<MenuStep> Shopper::Towards(Scene& scene, const std::string& item, 
 std::optional<MenuStep> Shopper::GoHome(Scene& scene) {
   if (std::optional<Vec2> point = ReachablePoint(scene, "StartButton"))
     return Settled("StartButton", Find(scene, "StartButton")->ScreenRect(), {MenuStep::Kind::Leave, "StartButton", *point, {}});
-  if (std::optional<Vec2> point = ReachablePoint(scene, "HomeButton"))
-    return Settled("HomeButton", Find(scene, "HomeButton")->ScreenRect(), {MenuStep::Kind::Press, "HomeButton", *point, {}});
-  if (++waitedFrames_ <= kPatienceFrames) return std::nullopt;
-  Log::Warning("bot: neither StartButton nor HomeButton can be pressed; leaving the menu as it is");
-  waitedFrames_ = 0;
+  std::optional<Vec2> home = ReachablePoint(scene, "HomeButton");
+  if (home && homePresses_ < kHomePresses)
+    return Settled("HomeButton", Find(scene, "HomeButton")->ScreenRect(), {MenuStep::Kind::Press, "HomeButton", *home, {}});
+  if (!home && ++waitedFrames_ <= kPatienceFrames) return std::nullopt;
+  if (!leftAnyway_) Log::Warning("bot: the start control cannot be reached; leaving the menu as it is");
+  leftAnyway_ = true;
   return MenuStep{MenuStep::Kind::Leave, "StartButton", {}, {}};
 }
 

@@ -38,6 +38,11 @@ struct Bought {
 class Shopper {
  public:
   static constexpr int kPressesPerPurchase = 3;
+  // Presses and drags on the way to one purchase (opening its shop, scrolling its list)
+  // before it is given up: what many of them do not bring into reach, more will not.
+  static constexpr int kStepsTowardsPurchase = 12;
+  // Presses of the home control before the visit leaves whatever the screen shows.
+  static constexpr int kHomePresses = 3;
   // Frames to wait for a screen that will not settle before leaving anyway.
   static constexpr int kPatienceFrames = 600;
 
@@ -79,6 +84,9 @@ class Shopper {
   int failedPresses_ = 0;
   std::vector<Purchase> skipped_;
   std::vector<Bought> bought_;
+  int stepsTowards_ = 0;  // steps taken towards the candidate's control
+  int homePresses_ = 0;
+  bool leftAnyway_ = false;
   std::string lastLook_;
   Rect lastRect_;
   int waitedFrames_ = 0;
