@@ -43,7 +43,7 @@ TEST(ShopStrategyTest, PicksWhatTheStrategySays) {
   const auto none = [](ShopState&, RecentRuns&, std::vector<Purchase>&) {};
   const std::vector<Case> cases{
       {"nothing is affordable", none, 100, false},
-      {"the cheapest affordable level, the first on a tie", none, 130, true, Purchase::Kind::Upgrade, 1,
+      {"the cheapest affordable level, the first on a tie", none, 1000, true, Purchase::Kind::Upgrade, 1,
        "Spawns level 1"},
       {"a maxed row is passed over",
        [](ShopState& s, RecentRuns&, std::vector<Purchase>&) { s.upgrades[1].maxed = true; }, 130, true,
