@@ -6,11 +6,9 @@
 #include <cstdio>
 #include <limits>
 
-#include "app/career.h"
 #include "app/screen_controls.h"
 #include "gameplay/enemy.h"
 #include "gameplay/game.h"
-#include "menu/start_ui.h"
 #include "platform/application.h"
 #include "platform/camera.h"
 #include "platform/collider2d.h"
@@ -60,7 +58,7 @@ bool Appeared(const Enemy& enemy) {
 float DistanceSquared(Vec2 a, Vec2 b) { return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y); }
 }  // namespace
 
-Bot::Bot(int runs, uint32_t seed, BotSkill skill, Career* career)
+Bot::Bot(int runs, uint32_t seed, BotSkill skill, BotCareer* career)
     : wanted_(career ? career->runs() : runs), skill_(std::move(skill)), career_(career), random_(seed) {
   fingers_[0].id = kFirstFinger;
   fingers_[1].id = kFirstFinger + 1;
@@ -108,7 +106,7 @@ void Bot::PressControls(Scene& scene, double now) {
     std::optional<Vec2> centre = screen_controls::ShownCentre(scene, name);
     if (!centre) continue;
     if (career_ && name == "StartButton") {
-      step = CareerStep(scene);
+      step = career_->Step(scene);
       if (!step) return;  // the menu is still moving
       if (step->kind != MenuStep::Kind::Leave) {
         name = step->kind == MenuStep::Kind::Drag ? "drag to " + step->name : step->name;
@@ -121,7 +119,7 @@ void Bot::PressControls(Scene& scene, double now) {
     }
     if (now - seenAt_ < readSeconds + kReactionSeconds || now < tapReadyAt_) return;
     if (step && step->kind == MenuStep::Kind::Leave) {
-      if (visiting_) EndVisit(scene);
+      career_->Leaving(scene);
       if (done()) {
         Application::Quit();
         return;
@@ -129,29 +127,11 @@ void Bot::PressControls(Scene& scene, double now) {
     }
     Begin(step && step->kind != MenuStep::Kind::Leave ? *step : MenuStep{MenuStep::Kind::Press, name, *centre, {}},
           now);
-    if (step && step->kind != MenuStep::Kind::Leave) shopper_.Done(*step);
+    if (step && step->kind != MenuStep::Kind::Leave) career_->Done(*step);
     seenControl_.clear();
     return;
   }
   seenControl_.clear();
-}
-
-std::optional<MenuStep> Bot::CareerStep(Scene& scene) {
-  const StartUI* menu = scene.FindFirst<StartUI>(true);
-  // This menu's visit has ended; start was pressed and the run is on its way.
-  if (!visiting_ && menu && menu == visitedMenu_.Get()) return MenuStep{MenuStep::Kind::Leave, "StartButton", {}, {}};
-  if (!visiting_) {
-    shopper_.BeginVisit();
-    visiting_ = true;
-  }
-  return shopper_.Next(scene, career_->Recent());
-}
-
-void Bot::EndVisit(Scene& scene) {
-  visiting_ = false;
-  visitedMenu_ = Weak<StartUI>(scene.FindFirst<StartUI>(true));
-  if (std::optional<ShopState> shop = Shopper::ReadShop(scene))
-    career_->VisitEnded(shopper_.bought(), *shop, Time::UnscaledTime());
 }
 
 void Bot::Begin(const MenuStep& step, double now) {

@@ -8,9 +8,9 @@
 // run count it records every run (wave reached, cash earned, game time, wall time) and
 // quits after the last one.
 //
-// In a career (a Career given) it goes back to the menu after each run instead and shops
-// there through the shops' own controls, led by a Shopper, before it starts the next run;
-// after the last run's visit it quits.
+// In a career (a BotCareer given) it goes back to the menu after each run instead and
+// presses what the career says there (the shops' own controls) before it starts the next
+// run; after the last run's visit it quits.
 
 #include <chrono>
 #include <cstdint>
@@ -19,17 +19,15 @@
 #include <string>
 #include <vector>
 
+#include "app/bot_career.h"
 #include "app/bot_skill.h"
-#include "app/shopper.h"
 #include "platform/math.h"
 #include "platform/touch_tracker.h"
 #include "platform/weak.h"
 
-class Career;
 class Enemy;
 class Game;
 class Scene;
-class StartUI;
 
 struct BotRun {
   int wave = 0;            // the wave the run was lost at
@@ -43,8 +41,9 @@ class Bot {
   static constexpr float kReactionSeconds = 0.3f;      // before pressing a control once it shows
   static constexpr float kReadSeconds = 0.9f;          // a tutorial page or message is read
 
-  // runs 0: play on until the window closes. career, when given, must outlive the bot.
-  Bot(int runs, uint32_t seed, BotSkill skill = BotSkill::Steady(), Career* career = nullptr);
+  // runs 0: play on until the window closes. career, when given, must outlive the bot and
+  // sets the number of runs.
+  Bot(int runs, uint32_t seed, BotSkill skill = BotSkill::Steady(), BotCareer* career = nullptr);
 
   // One frame: adds the bot's touches to this frame's input. Call before the UI phase.
   void Feed(Scene& scene);
@@ -79,8 +78,6 @@ class Bot {
   };
 
   void PressControls(Scene& scene, double now);
-  // In a career, the shopper's step stands in for the start control.
-  std::optional<MenuStep> CareerStep(Scene& scene);
   void Begin(const MenuStep& step, double now);
   void StepGesture();
   void Play(Scene& scene, Game& game, double now);
@@ -94,13 +91,11 @@ class Bot {
   void Release(Finger& finger, double now);
   void StartRun(Game& game, double now);
   void EndRun(Game& game);
-  void EndVisit(Scene& scene);
   float Reaction();
 
   int wanted_;
   BotSkill skill_;
-  Career* career_;
-  Shopper shopper_;
+  BotCareer* career_;
   std::mt19937 random_;
   TouchTracker tracker_;
   Finger fingers_[2];
@@ -110,8 +105,6 @@ class Bot {
   double tapReadyAt_ = 0;
   Weak<Game> game_;            // the run being played
   bool runEnded_ = false;
-  bool visiting_ = false;      // a career's visit of the menu is under way
-  Weak<StartUI> visitedMenu_;  // the menu whose visit has ended
   double runStartGameTime_ = 0;
   std::chrono::steady_clock::time_point runStartWall_;
   std::vector<BotRun> runs_;

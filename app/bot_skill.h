@@ -31,11 +31,48 @@ struct BotSkill {
 
   bool followsTarget() const { return noticeMissSeconds <= 0; }
 
-  static BotSkill Casual();
-  static BotSkill Steady();
-  static BotSkill Expert();
+  // A first-time player with one mouse pointer. Calibrated so that `--bot --runs 10
+  // --bot-skill casual` on a save past the tutorial, with no upgrades, ends on average at
+  // wave 5.8 over seeds 1 to 8 (median 6; a third of the runs end at waves 1 to 4): about
+  // where a new player is in their first runs (README: the bot).
+  static BotSkill Casual() {
+    BotSkill s;
+    s.name = "casual";
+    s.maxFingers = 1;
+    s.reactionSeconds = 0.45f;
+    s.reactionJitterSeconds = 0.3f;
+    s.aimLagSeconds = 0.1f;
+    s.aimErrorRadii = 0.3f;
+    s.noticeMissSeconds = 0.35f;
+    s.bossTapSeconds = 0.22f;
+    s.waitsForAppear = true;
+    return s;
+  }
+  // The bot as it has always played: its runs stay the same for the same seed.
+  static BotSkill Steady() {
+    BotSkill s;
+    s.name = "steady";
+    return s;
+  }
+  // A practised player: quick, exact, and after the enemies that score most.
+  static BotSkill Expert() {
+    BotSkill s;
+    s.name = "expert";
+    s.busyField = 2;
+    s.reactionSeconds = 0.2f;
+    s.reactionJitterSeconds = 0.1f;
+    s.noticeMissSeconds = 0.2f;  // a touch the wave bars took is lifted and tried elsewhere
+    s.bossTapSeconds = 0.08f;
+    s.prefersBigger = true;
+    return s;
+  }
   // The skill of that name, or none.
-  static std::optional<BotSkill> Named(std::string_view name);
+  static std::optional<BotSkill> Named(std::string_view name) {
+    if (name == "casual") return Casual();
+    if (name == "steady") return Steady();
+    if (name == "expert") return Expert();
+    return std::nullopt;
+  }
   // "casual, steady or expert", for messages and the help text.
   static const char* Names() { return "casual, steady or expert"; }
 };

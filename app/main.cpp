@@ -12,7 +12,7 @@
 
 #include "app/bot.h"
 #include "app/bot_skill.h"
-#include "app/career.h"
+#include "app/career_shopping.h"
 #include "app/command_line.h"
 #include "app/content_preload.h"
 #include "app/frame_loop.h"
@@ -111,7 +111,7 @@ struct Session {
   std::optional<TraceScope> trace;
   std::optional<SoundScope> sound;
   std::optional<TouchScript> script;
-  std::optional<Career> career;
+  std::optional<CareerShopping> career;
   std::optional<Bot> bot;
   std::optional<FrameLoop> loop;
 };
@@ -221,7 +221,7 @@ int Run(const CommandLine& line) {
   session.release();  // the browser's animation frames run the loop from here on
 #else
   if (session->bot && line.runs > 0) std::fputs(Bot::SummaryTable(session->bot->runs()).c_str(), stdout);
-  if (session->career) std::fputs(session->career->SummaryTable().c_str(), stdout);
+  if (session->career) std::fputs(session->career->record().SummaryTable().c_str(), stdout);
 #endif
   return 0;
 }

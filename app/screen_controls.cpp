@@ -14,23 +14,6 @@ namespace {
 constexpr int kProbes = 9;
 }  // namespace
 
-RectTransform* Find(Scene& scene, const std::string& name) {
-  for (RectTransform* rect : scene.FindAll<RectTransform>(false)) {
-    if (rect->object().name != name || !rect->laidOut() || !rect->object().ActiveInHierarchy()) continue;
-    const Rect r = rect->ScreenRect();
-    if (r.width <= 1 || r.height <= 1) continue;  // still growing in from scale 0
-    return rect;
-  }
-  return nullptr;
-}
-
-std::optional<Vec2> ShownCentre(Scene& scene, const std::string& name) {
-  const RectTransform* rect = Find(scene, name);
-  if (!rect) return std::nullopt;
-  const Rect r = rect->ScreenRect();
-  return Vec2{r.x + r.width / 2, r.y + r.height / 2};
-}
-
 bool Lands(Scene& scene, Vec2 point, const Object& object) {
   const Object* hit = UiLayout::HitTest(scene, point);
   return hit && (hit == &object || hit->IsDescendantOf(&object));

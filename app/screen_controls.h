@@ -3,23 +3,37 @@
 // press them. A control counts as shown when its object is shown and laid out at a usable
 // size; it counts as reachable where a touch at that point would land on it (or on a
 // part of it), so a control covered by a panel, or clipped out of a scrolling list, is
-// not reachable. Free functions over the scene's latest layout; nothing is kept.
+// not reachable. Free functions over the scene's latest layout; nothing is kept. The two
+// that only look are inline, so that what includes the bot alone has all it needs.
 
 #include <optional>
 #include <string>
 
 #include "platform/math.h"
-
-class Object;
-class RectTransform;
-class Scene;
+#include "platform/object.h"
+#include "platform/scene.h"
+#include "platform/ui/rect_transform.h"
 
 namespace screen_controls {
 
 // The shown control of that name, or none.
-RectTransform* Find(Scene& scene, const std::string& name);
+inline RectTransform* Find(Scene& scene, const std::string& name) {
+  for (RectTransform* rect : scene.FindAll<RectTransform>(false)) {
+    if (rect->object().name != name || !rect->laidOut() || !rect->object().ActiveInHierarchy()) continue;
+    const Rect r = rect->ScreenRect();
+    if (r.width <= 1 || r.height <= 1) continue;  // still growing in from scale 0
+    return rect;
+  }
+  return nullptr;
+}
+
 // The centre on screen of the shown control of that name.
-std::optional<Vec2> ShownCentre(Scene& scene, const std::string& name);
+inline std::optional<Vec2> ShownCentre(Scene& scene, const std::string& name) {
+  const RectTransform* rect = Find(scene, name);
+  if (!rect) return std::nullopt;
+  const Rect r = rect->ScreenRect();
+  return Vec2{r.x + r.width / 2, r.y + r.height / 2};
+}
 // Whether a touch at point (screen pixels) lands on object or one of its parts.
 bool Lands(Scene& scene, Vec2 point, const Object& object);
 // A point where a touch lands on the control, taken from the middle of the part of it

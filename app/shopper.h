@@ -8,27 +8,19 @@
 // nothing is tried twice more, then given up for the visit with a line in the log. When
 // nothing more is to be bought it goes back home, and the bot leaves through the start
 // control. It touches only what a player could: shown, uncovered and not moving.
-// The bot owns one for a career.
+// CareerShopping owns one for a career.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/bot_career.h"
 #include "app/shop_strategy.h"
 #include "platform/math.h"
 
 class Object;
 class Scene;
-
-// One thing for the bot's finger to do in the menu.
-struct MenuStep {
-  enum class Kind { Press, Drag, Leave };
-  Kind kind = Kind::Leave;
-  std::string name;  // Press: the control's name; Drag: the item it scrolls towards
-  Vec2 from;         // Press: the point to press; Drag: where the finger goes down
-  Vec2 to;           // Drag: where it lifts, after moving there and holding still
-};
 
 struct Bought {
   Purchase purchase;
