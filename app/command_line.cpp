@@ -5,6 +5,8 @@
 #include <functional>
 #include <map>
 
+#include "app/bot_skill.h"
+
 namespace {
 constexpr int kMinSidePx = 100;
 constexpr int kMaxSidePx = 16384;
@@ -64,6 +66,17 @@ void ParseRuns(std::string_view flag, std::string_view value, CommandLine& line)
   line.runs = *runs;
 }
 
+void ParseCareer(std::string_view flag, std::string_view value, CommandLine& line) {
+  std::optional<int> runs = ParseWhole<int>(value);
+  if (!runs || *runs < 1 || *runs > 100000) Bad(flag, value, "a number of runs from 1 to 100000");
+  line.career = *runs;
+}
+
+void ParseBotSkill(std::string_view flag, std::string_view value, CommandLine& line) {
+  if (!BotSkill::Named(value)) Bad(flag, value, std::string("a skill: ") + BotSkill::Names());
+  line.botSkill = std::string(value);
+}
+
 void ParsePath(std::string_view flag, std::string_view value, std::string& target) {
   if (value.empty()) Bad(flag, value, "a path");
   target = std::string(value);
@@ -91,6 +104,9 @@ const std::map<std::string_view, ValueParser>& ValueFlags() {
       {"--trace", [](auto f, auto v, CommandLine& l) { ParsePath(f, v, l.tracePath); }},
       {"--scene", ParseScene},
       {"--runs", ParseRuns},
+      {"--career", ParseCareer},
+      {"--career-csv", [](auto f, auto v, CommandLine& l) { ParsePath(f, v, l.careerCsvPath); }},
+      {"--bot-skill", ParseBotSkill},
   };
   return flags;
 }
@@ -150,6 +166,10 @@ CommandLine CommandLine::Parse(int argc, const char* const* argv) {
     parser->second(flag, value, line);
   }
   if (line.runs > 0 && !line.bot) throw CommandLineError("--runs needs --bot");
+  if (line.career > 0 && !line.bot) throw CommandLineError("--career needs --bot");
+  if (line.career > 0 && line.runs > 0) throw CommandLineError("--career and --runs cannot be combined (a career counts its own runs)");
+  if (!line.careerCsvPath.empty() && line.career == 0) throw CommandLineError("--career-csv needs --career");
+  if (!line.botSkill.empty() && !line.bot) throw CommandLineError("--bot-skill needs --bot");
   return line;
 }
 
@@ -172,6 +192,12 @@ std::string CommandLine::Usage() {
          "                     enemies with one or two fingers, taps bosses, plays again\n"
          "  --runs N           with --bot: play N runs headless from the save, print a line per\n"
          "                     run and a summary table, then exit\n"
+         "  --bot-skill NAME   with --bot: how well it plays: casual (one finger, slower, less\n"
+         "                     accurate: a new player), steady (the default) or expert\n"
+         "  --career N         with --bot: play N runs headless from the save and shop in the menu\n"
+         "                     between them; print a line per run (wave, cash, what it bought) and\n"
+         "                     the runs and time to each milestone, then exit\n"
+         "  --career-csv FILE  with --career: also write every run's row to FILE as CSV\n"
          "\n"
          "headless runs (tests, CI, screenshots):\n"
          "  --headless         no window: offscreen software rendering, no sound\n"

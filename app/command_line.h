@@ -34,9 +34,12 @@ struct CommandLine {
   std::optional<int> scene; // the scene to open first; none: the game's first scene
   bool headless = false;    // also implied by frames and runs
   bool bot = false;         // the bot player plays
+  std::string botSkill;     // with bot: casual, steady or expert; empty: steady
   int runs = 0;             // with bot: this many runs headless, then exit; 0: play on
+  int career = 0;           // with bot: this many runs headless, shopping between them; 0: none
+  std::string careerCsvPath;  // with career: the career's table as CSV; empty: none
 
-  bool Headless() const { return headless || frames > 0 || runs > 0; }
+  bool Headless() const { return headless || frames > 0 || runs > 0 || career > 0; }
 
   // Parses the arguments after the program name. Throws CommandLineError.
   static CommandLine Parse(int argc, const char* const* argv);

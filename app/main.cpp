@@ -11,6 +11,8 @@
 #include <string>
 
 #include "app/bot.h"
+#include "app/bot_skill.h"
+#include "app/career_shopping.h"
 #include "app/command_line.h"
 #include "app/content_preload.h"
 #include "app/frame_loop.h"
@@ -109,6 +111,7 @@ struct Session {
   std::optional<TraceScope> trace;
   std::optional<SoundScope> sound;
   std::optional<TouchScript> script;
+  std::optional<CareerShopping> career;
   std::optional<Bot> bot;
   std::optional<FrameLoop> loop;
 };
@@ -152,7 +155,11 @@ int Run(const CommandLine& line) {
     SavedValues::Current().Checkpoint();
     if (Trace::On()) Trace::Event("scene").Int("index", scene.buildIndex());
   });
-  if (line.bot) session->bot.emplace(line.runs, line.seed.value_or(1));
+  if (line.career > 0) session->career.emplace(line.career, line.careerCsvPath);
+  if (line.bot) {
+    const BotSkill skill = line.botSkill.empty() ? BotSkill::Steady() : *BotSkill::Named(line.botSkill);
+    session->bot.emplace(line.runs, line.seed.value_or(1), skill, session->career ? &*session->career : nullptr);
+  }
   if (Bot* bot = session->bot ? &*session->bot : nullptr) {
     // The bot's touches join the frame's before the UI phase sees them.
     engine.SetUiInputHook([bot](Scene& scene) {
@@ -201,7 +208,8 @@ int Run(const CommandLine& line) {
   FrameLoopOptions loopOptions;
   loopOptions.frames = line.frames;
   loopOptions.fixedDeltaSeconds = line.fixedDeltaSeconds;
-  if (line.runs > 0 && loopOptions.fixedDeltaSeconds <= 0) loopOptions.fixedDeltaSeconds = 1.0f / 60;  // soak runs step flat out
+  const bool soak = line.runs > 0 || line.career > 0;
+  if (soak && loopOptions.fixedDeltaSeconds <= 0) loopOptions.fixedDeltaSeconds = 1.0f / 60;  // soak runs step flat out
   loopOptions.paced = !(line.Headless() && loopOptions.fixedDeltaSeconds > 0);  // tests run flat out
   loopOptions.screenshotPath = line.screenshotPath;
   loopOptions.drawEveryFrame = !line.Headless();
@@ -213,6 +221,7 @@ int Run(const CommandLine& line) {
   session.release();  // the browser's animation frames run the loop from here on
 #else
   if (session->bot && line.runs > 0) std::fputs(Bot::SummaryTable(session->bot->runs()).c_str(), stdout);
+  if (session->career) std::fputs(session->career->record().SummaryTable().c_str(), stdout);
 #endif
   return 0;
 }

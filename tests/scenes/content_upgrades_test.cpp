@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -51,23 +52,41 @@ TEST(ContentUpgradesTest, TheRealTableHasTheSixSlotsInOrderAndAFairStart) {
     EXPECT_FALSE(rows[i].title.empty());
     cheapest = std::min(cheapest, rows[i].startPrice);
   }
-  // A new player starts with 100 and earns a few dozen in an early run.
+  // A new player starts with 100 and earns about that much again in a first run: the
+  // first purchase comes after it, not before.
   EXPECT_GT(cheapest, 100);
   EXPECT_LE(cheapest, 160);
   EXPECT_EQ(rows[3].startingValue, 1) << "the first wave of a run without that upgrade stays wave 1";
   EXPECT_GT(rows[1].startingValue, 0);
+  // A pop pays 2 x (slot 4 + the kind's difficulty - 1), truncated: the smallest kind
+  // (difficulty 1) of a player who bought nothing must pay something.
+  EXPECT_GT(2 * static_cast<int>(rows[4].startingValue + 1 - 1), 0) << "a new player's commonest pop pays 0";
 }
 
-TEST(ContentUpgradesTest, EveryRealRowIsMaxedAfterTenLevelsAndNotBefore) {
+// Each level adds the row's increment until the value lands on its maximum, and a slot the
+// game truncates to a whole number (the starting wave, the cash per pop and per wave)
+// gains at every level: a level that changes nothing in play would be cash thrown away.
+TEST(ContentUpgradesTest, EveryRealRowClimbsToItsMaximumAndEveryLevelCounts) {
   auto previous = SavedValues::Install(std::make_unique<MemorySavedValues>());
   const auto rows = ParseUpgrades(ReadContentFile(kContentDir, "upgrades.json"), "upgrades.json");
   for (const UpgradeUI::UpgradeData& row : rows) {
     SCOPED_TRACE(row.title);
-    row.SetUpgradeLevel(9);
-    EXPECT_FALSE(row.IsMaxed());
-    EXPECT_NE(row.GetUpgradePriceString(), "Maxed");
-    row.SetUpgradeLevel(10);
-    EXPECT_TRUE(row.IsMaxed());
+    const int levels = static_cast<int>(std::lround((row.maxValue - row.startingValue) / row.valueIncrement));
+    ASSERT_GE(levels, 1);
+    const bool whole = row.type == UpgradeType::Value || row.type == UpgradeType::Cash;
+    for (int level = 0; level < levels; ++level) {
+      SCOPED_TRACE(level);
+      row.SetUpgradeLevel(level);
+      EXPECT_FALSE(row.IsMaxed());
+      EXPECT_NE(row.GetUpgradePriceString(), "Maxed");
+      const float value = row.GetValue();
+      row.SetUpgradeLevel(level + 1);
+      if (whole) {
+        EXPECT_GT(static_cast<int>(row.GetValue()), static_cast<int>(value));
+      }
+    }
+    row.SetUpgradeLevel(levels);
+    EXPECT_TRUE(row.IsMaxed()) << "after " << levels << " levels";
     EXPECT_EQ(row.GetValue(), row.maxValue);
   }
   SavedValues::Install(std::move(previous));
