@@ -18,6 +18,7 @@
 #include "platform/scene.h"
 #include "platform/screen.h"
 #include "platform/time.h"
+#include "util/saturating.h"
 
 namespace {
 constexpr int kTapFinger = 90;  // finger ids of the bot, clear of a real touchscreen's
@@ -273,7 +274,7 @@ void Bot::EndRun(Game& game) {
   runEnded_ = true;
   BotRun run;
   run.wave = game.waveNumber();
-  run.cashEarned = Game::cash() - game.startCash();
+  run.cashEarned = Saturating::Sub(Game::cash(), game.startCash());  // a save near the bounds cannot overflow it
   run.gameSeconds = Time::GameTime() - runStartGameTime_;
   run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - runStartWall_).count();
   runs_.push_back(run);
