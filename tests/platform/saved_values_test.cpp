@@ -259,9 +259,9 @@ TEST_F(SqliteSavedValuesTest, HeldBackWritesOfASessionThatCrashedAreTakenInOnce)
   Open()->SetInt("cash", 1);
   RawQuery(path, "PRAGMA user_version = 4");  // epoch 4 is in the store
   {
-    std::string error;
-    auto held = HeldWritesFile::Open(path.string() + "-held", error);
-    ASSERT_NE(held, nullptr) << error;
+    const auto storeId = static_cast<uint32_t>(std::stoll(RawQuery(path, "PRAGMA application_id").at(0)));
+    auto held = HeldWritesFile::Open(path.string() + "-held", storeId).file;
+    ASSERT_NE(held, nullptr);
     held->StartEpoch(4);
     held->Append("cash", 99);  // older than the store: never read again
     held->StartEpoch(5);
@@ -328,6 +328,8 @@ TEST(SqliteSavedValuesCheckpointer, ARequestedCheckpointFoldsTheLogIntoTheMainFi
 struct BadFile {
   const char* what;
   std::function<std::string(const fs::path& scratch)> bytes;
+  int32_t cashAfter = 100;  // what "cash" reads in the fresh store: salvaged, or the default
+  std::string logSays;      // what the one line says was kept
 };
 
 // The bytes of a SQLite database built by sql in a scratch file.
@@ -352,30 +354,36 @@ std::string CorruptedStoreBytes(const fs::path& scratch) {
 }
 
 const std::vector<BadFile> kBadFiles = {
-    {"text", [](const fs::path&) { return std::string(5000, 'x') + "not a database\n"; }},
+    {"text", [](const fs::path&) { return std::string(5000, 'x') + "not a database\n"; }, 100,
+     "no values could be read from it (it is not a SQLite database), starting from an empty store"},
     {"binary garbage",
      [](const fs::path&) {
        std::string bytes(8192, '\0');
        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 131 + 17) % 251);
        return bytes;
-     }},
+     },
+     100, "no values could be read from it (it is not a SQLite database)"},
     {"a SQLite header then garbage",
-     [](const fs::path&) { return std::string("SQLite format 3\0", 16) + std::string(4080, '\x7f'); }},
+     [](const fs::path&) { return std::string("SQLite format 3\0", 16) + std::string(4080, '\x7f'); }, 100,
+     "no values could be read from it"},
     {"another program's database",
      [](const fs::path& scratch) {
        return DatabaseBytes(scratch, "CREATE TABLE players (name TEXT, score INTEGER); INSERT INTO players VALUES ('ann', 3);");
-     }},
+     },
+     100, "no values could be read from it (it has no saved_values table)"},
     {"our table name with a text value column",
      [](const fs::path& scratch) {
        return DatabaseBytes(scratch, "CREATE TABLE saved_values (key TEXT PRIMARY KEY, value TEXT); "
                                      "INSERT INTO saved_values VALUES ('cash', 'lots');");
-     }},
+     },
+     100, "kept the 0 values it held, leaving out 1 that are not 32-bit integers under text keys"},
     {"our table name without a primary key",
      [](const fs::path& scratch) {
        return DatabaseBytes(scratch, "CREATE TABLE saved_values (key TEXT, value INTEGER); "
                                      "INSERT INTO saved_values VALUES ('cash', 500);");
-     }},
-    {"our store with damaged pages", CorruptedStoreBytes},
+     },
+     500, "kept the 1 values it held"},
+    {"our store with damaged pages", CorruptedStoreBytes, 100, ""},
 };
 
 TEST_F(SqliteSavedValuesTest, AFileThatIsNotOurStoreIsMovedAsideAndAFreshStoreStarts) {
@@ -394,8 +402,9 @@ TEST_F(SqliteSavedValuesTest, AFileThatIsNotOurStoreIsMovedAsideAndAFreshStoreSt
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_NE(log.lines[0].text.find("'" + path.string() + "'"), std::string::npos) << log.lines[0].text;
     EXPECT_NE(log.lines[0].text.find("'" + aside[0].string() + "'"), std::string::npos) << log.lines[0].text;
+    EXPECT_NE(log.lines[0].text.find(bad.logSays), std::string::npos) << log.lines[0].text;
     EXPECT_EQ(ReadBytes(aside[0]), original);
-    EXPECT_EQ(store->GetInt("cash", 100), 100);
+    EXPECT_EQ(store->GetInt("cash", 100), bad.cashAfter);
     store->SetInt("cash", 130);
     store.reset();
     EXPECT_EQ(Open()->GetInt("cash", 100), 130);
@@ -510,12 +519,19 @@ class FileSizeCap {
   void (*previousSignal)(int) = SIG_DFL;
 };
 
+// Writes new keys until the log has grown past the frames that opening the store wrote,
+// so that the next write must make the log file longer.
+void GrowTheLog(SavedValues& store) {
+  for (int i = 0; i < 8; ++i) ASSERT_TRUE(store.SetInt("filler" + std::to_string(i), i));
+}
+
 TEST_F(SqliteSavedValuesTest, WritesTheFileRefusesAreReportedKeptAndSavedOnceItTakesThemAgain) {
   LogCapture log;
   // A log sized ahead would take these writes; one grown only as needed fails at once.
   auto store = Open({.presizeLogPages = 0, .retryFailedWritesEvery = std::chrono::milliseconds(0)});
   ASSERT_TRUE(store->SetInt("cash", 100));
   ASSERT_TRUE(store->SetInt("bestWave", 3));
+  GrowTheLog(*store);
   const std::string wal = path.string() + "-wal";
   {
     FileSizeCap full(fs::file_size(wal));
@@ -560,6 +576,7 @@ TEST_F(SqliteSavedValuesTest, ValuesNeverSavedAreNamedWhenTheStoreCloses) {
   LogCapture log;
   auto store = Open({.presizeLogPages = 0});
   ASSERT_TRUE(store->SetInt("cash", 100));
+  GrowTheLog(*store);
   FileSizeCap full(fs::file_size(path.string() + "-wal"));
   EXPECT_FALSE(store->SetInt("cash", 120));
   store.reset();
@@ -604,7 +621,8 @@ TEST_F(SqliteSavedValuesTest, AFileAnotherProgramHoldsIsWaitedForBrieflyAndNotTo
         << log.lines[0].text;
     EXPECT_NE(log.lines[0].text.find("progress will not be saved"), std::string::npos) << log.lines[0].text;
     EXPECT_EQ(store->GetInt("cash", 100), 100);
-    EXPECT_TRUE(store->SetInt("cash", 5));
+    EXPECT_FALSE(store->SetInt("cash", 5));  // kept in memory only
+    EXPECT_FALSE(store->CanSave());
     EXPECT_EQ(store->GetInt("cash", 100), 5);
     store.reset();
     EXPECT_EQ(ReadBytes(path), mainBefore);
