@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -277,6 +278,23 @@ StoreFileOpening Failed(sqlite3* connection, Problem problem) {
   return {nullptr, problem.kind, std::move(problem.reason)};
 }
 
+// The file format versions in the header (bytes 18 and 19), read through the connection's
+// own file handle (another descriptor of the file, closed again, would drop this process's
+// locks on it). Above 2 SQLite treats the file as read-only or refuses it: our stores are
+// version 2, so such a byte is damage. Nothing for a new, empty file.
+std::optional<int> NewerFormatAskedFor(sqlite3* connection) {
+  sqlite3_file* file = nullptr;
+  if (sqlite3_file_control(connection, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods) {
+    return std::nullopt;
+  }
+  unsigned char header[20] = {};
+  const int rc = file->pMethods->xRead(file, header, sizeof header, 0);
+  if (rc != SQLITE_OK) return std::nullopt;  // shorter than a header: not a database, or new
+  const int version = std::max(header[18], header[19]);
+  if (version > 2) return version;
+  return std::nullopt;
+}
+
 StoreFileOpening OpenConnection(const std::string& path, int flags, BusyWait* wait) {
   sqlite3* connection = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &connection, flags, nullptr);
@@ -287,6 +305,11 @@ StoreFileOpening OpenConnection(const std::string& path, int flags, BusyWait* wa
   sqlite3_extended_result_codes(connection, 1);
   RunNothingFromTheFile(connection);
   sqlite3_busy_handler(connection, WaitBriefly, wait);
+  if (auto version = NewerFormatAskedFor(connection)) {
+    return Failed(connection, {StoreFileProblem::NotOurStore,
+                               "its header asks for a newer file format (version " + std::to_string(*version) +
+                                   "), so SQLite would only read it"});
+  }
   if (sqlite3_db_readonly(connection, "main") == 1) {
     if (LocationIsWritable(path)) {
       return Failed(connection, {StoreFileProblem::NotOurStore,

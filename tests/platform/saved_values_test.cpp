@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/log.h"
+#include "tests/support/file_faults.h"
 #include "tests/support/store_files.h"
 #include "platform/memory_saved_values.h"
 #include "platform/saved_values.h"
@@ -37,6 +38,8 @@ namespace fs = std::filesystem;
 namespace {
 
 using namespace store_files;
+using file_faults::FileSizeCap;
+using file_faults::InAProcessThatCrashesAfter;
 
 constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
@@ -241,16 +244,6 @@ TEST_F(SqliteSavedValuesTest, AReaderThatPinsTheLogNeitherLosesWritesNorGrowsThe
   store.reset();
   store = Open();
   for (const auto& [key, value] : expected) EXPECT_EQ(store->GetInt(key, -1), value) << key;
-}
-
-// Runs body in a child process that then ends without closing anything, as a crash of the
-// game would; body's false or a failed expectation there gives a nonzero exit.
-bool InAProcessThatCrashesAfter(const std::function<bool()>& body) {
-  pid_t child = fork();
-  if (child == 0) _exit(body() && !::testing::Test::HasFailure() ? 0 : 1);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // Writes held back during a checkpoint, then a crash: the next start takes them in, once.
@@ -494,30 +487,6 @@ TEST_F(SqliteSavedValuesTest, AnUnusableLocationFallsBackToMemoryWithOneError) {
 
 // ---------------------------------------------------------------------------------------
 // Writes the file does not take, and files another program holds.
-
-// Caps the size of any file this process writes, as a full disk would: a write past it
-// fails with EFBIG (the signal it would also raise is ignored for the while).
-class FileSizeCap {
- public:
-  explicit FileSizeCap(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &previous);
-    previousSignal = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit cap = previous;
-    cap.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &cap);
-  }
-  ~FileSizeCap() { Lift(); }
-  void Lift() {
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousSignal);
-  }
-  FileSizeCap(const FileSizeCap&) = delete;
-  FileSizeCap& operator=(const FileSizeCap&) = delete;
-
- private:
-  rlimit previous{};
-  void (*previousSignal)(int) = SIG_DFL;
-};
 
 // Writes new keys until the log has grown past the frames that opening the store wrote,
 // so that the next write must make the log file longer.
