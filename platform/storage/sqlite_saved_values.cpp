@@ -461,7 +461,8 @@ std::unique_ptr<SqliteSavedValues::Impl> SqliteSavedValues::Impl::Unwritable(con
     const SalvagedValues salvaged = SalvageValues(path, SalvageAccess::ReadOnly);
     for (const auto& [key, value] : salvaged.values) impl->values.insert_or_assign(key, value);
     whole = salvaged.sqliteSaid.empty();
-    read = salvaged.Summary();
+    read = whole && salvaged.leftOut == 0 ? "playing on the " + std::to_string(salvaged.values.size()) + " values it holds"
+                                          : "read from it: " + salvaged.Summary();
   }
   impl->reopenable = whole && !damaged;
   impl->nextRetry = std::chrono::steady_clock::now() + options.retryFailedWritesEvery;
