@@ -176,7 +176,7 @@ SqliteSavedValues::Impl::~Impl() {
   }
   if (HasPending() && (connection || reopenable)) {
     const size_t count = pending.size() + (pendingDeleteAll ? 1 : 0);
-    Log::Error("Saved values: ", count, " values of this session could not be saved to ", Quoted(path),
+    Log::Error("Saved values: ", CountOfValues(count), " of this session could not be saved to ", Quoted(path),
                heldFile ? " (those held back during a checkpoint are read again at the next start)" : "");
   }
   if (!connection) return;
@@ -273,8 +273,8 @@ bool SqliteSavedValues::Impl::WritePending(bool now, const char* what) {
     return false;
   }
   if (writesFailing) {
-    Log::Info("Saved values: saving to ", Quoted(path), " works again; the ", pending.size(),
-              " values kept in memory are saved");
+    Log::Info("Saved values: saving to ", Quoted(path), " works again; the ", CountOfValues(pending.size()),
+              " kept in memory are saved");
   }
   writesFailing = false;
   pending.clear();
@@ -461,7 +461,7 @@ std::unique_ptr<SqliteSavedValues::Impl> SqliteSavedValues::Impl::Unwritable(con
     const SalvagedValues salvaged = SalvageValues(path, SalvageAccess::ReadOnly);
     for (const auto& [key, value] : salvaged.values) impl->values.insert_or_assign(key, value);
     whole = salvaged.sqliteSaid.empty();
-    read = whole && salvaged.leftOut == 0 ? "playing on the " + std::to_string(salvaged.values.size()) + " values it holds"
+    read = whole && salvaged.leftOut == 0 ? "playing on the " + CountOfValues(salvaged.values.size()) + " it holds"
                                           : "read from it: " + salvaged.Summary();
   }
   impl->reopenable = whole && !damaged;

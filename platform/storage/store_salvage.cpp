@@ -212,9 +212,14 @@ std::string SalvagedValues::Summary() const {
     const std::string why = !noneBecause.empty() ? noneBecause : !sqliteSaid.empty() ? sqliteSaid : "it holds none";
     summary = "no values could be read from it (" + why + ")";
   } else {
-    summary = "kept the " + std::to_string(values.size()) + " values it held";
-    if (leftOut > 0) summary += ", leaving out " + std::to_string(leftOut) + " that are not 32-bit integers under text keys";
+    summary = "kept the " + CountOfValues(values.size()) + " it held";
+    if (leftOut > 0) {
+      summary += ", leaving out " + std::to_string(leftOut) + (leftOut == 1 ? " that is" : " that are") +
+                 " not a 32-bit integer under a text key";
+    }
   }
   if (pageByPage && !values.empty()) summary += " (read page by page, as SQLite could not: " + sqliteSaid + ")";
   return summary;
 }
+
+std::string CountOfValues(size_t count) { return std::to_string(count) + (count == 1 ? " value" : " values"); }

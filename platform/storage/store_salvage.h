@@ -28,3 +28,6 @@ struct SalvagedValues {
 };
 
 SalvagedValues SalvageValues(const std::string& file, SalvageAccess access);
+
+// "1 value", "3 values": a count of values as the log's lines write it.
+std::string CountOfValues(size_t count);

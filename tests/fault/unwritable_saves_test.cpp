@@ -193,7 +193,7 @@ TEST_P(GameOnUnwritableSave, ShowsTheSavedProgressAndSaysOnceThatItCannotSave) {
   EXPECT_EQ(problems.size(), 2u) << err;
   problems.resize(2);
   EXPECT_EQ(problems[0].rfind("error: Saved values: cannot write to '" + save.string() + "'", 0), 0u) << problems[0];
-  EXPECT_NE(problems[1].find("values of this session could not be saved"), std::string::npos) << problems[1];
+  EXPECT_NE(problems[1].find(" of this session could not be saved"), std::string::npos) << problems[1];
   // The progress shows: a player who watched the tutorial is not shown it again, and the
   // best wave stays.
   EXPECT_EQ(run.out.find("\"event\":\"tutorial\""), std::string::npos);

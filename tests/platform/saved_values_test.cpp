@@ -369,13 +369,13 @@ const std::vector<BadFile> kBadFiles = {
        return DatabaseBytes(scratch, "CREATE TABLE saved_values (key TEXT PRIMARY KEY, value TEXT); "
                                      "INSERT INTO saved_values VALUES ('cash', 'lots');");
      },
-     100, "kept the 0 values it held, leaving out 1 that are not 32-bit integers under text keys"},
+     100, "kept the 0 values it held, leaving out 1 that is not a 32-bit integer under a text key"},
     {"our table name without a primary key",
      [](const fs::path& scratch) {
        return DatabaseBytes(scratch, "CREATE TABLE saved_values (key TEXT, value INTEGER); "
                                      "INSERT INTO saved_values VALUES ('cash', 500);");
      },
-     500, "kept the 1 values it held"},
+     500, "kept the 1 value it held"},
     {"our store with damaged pages", CorruptedStoreBytes, 100, ""},
 };
 
@@ -550,7 +550,7 @@ TEST_F(SqliteSavedValuesTest, ValuesNeverSavedAreNamedWhenTheStoreCloses) {
   EXPECT_FALSE(store->SetInt("cash", 120));
   store.reset();
   ASSERT_EQ(log.lines.size(), 2u);
-  EXPECT_NE(log.lines[1].text.find("1 values of this session could not be saved"), std::string::npos)
+  EXPECT_NE(log.lines[1].text.find("1 value of this session could not be saved"), std::string::npos)
       << log.lines[1].text;
   full.Lift();
   EXPECT_EQ(Open()->GetInt("cash", 0), 100);
