@@ -5,12 +5,13 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/log.h"
 #include "platform/time.h"
 
 void Trace::Open(const std::string& path) {
   Close();
   std::FILE* file = std::fopen(path.c_str(), "w");
-  if (!file) throw std::runtime_error("cannot write the trace file " + path + ": " + std::strerror(errno));
+  if (!file) throw std::runtime_error("cannot write the trace file " + Log::ShortenPath(path) + ": " + std::strerror(errno));
   file_ = file;
   owned_ = true;
 }

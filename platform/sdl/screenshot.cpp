@@ -7,11 +7,13 @@
 #include <memory>
 #include <stdexcept>
 
+#include "platform/log.h"
+
 namespace {
 using SurfacePtr = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
 
 [[noreturn]] void Fail(const std::string& path, const std::string& reason) {
-  throw std::runtime_error(path + ": " + reason);
+  throw std::runtime_error(Log::ShortenPath(path) + ": " + reason);
 }
 }  // namespace
 

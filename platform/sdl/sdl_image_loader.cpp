@@ -7,11 +7,12 @@
 #include <stdexcept>
 
 #include "platform/image_info.h"
+#include "platform/log.h"
 
 namespace {
 
 std::runtime_error Failure(const std::string& path, const std::string& reason) {
-  return std::runtime_error(path + ": " + reason);
+  return std::runtime_error(Log::ShortenPath(path) + ": " + reason);
 }
 
 bool IsCssSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
