@@ -276,6 +276,40 @@ TEST_F(SqliteSavedValuesTest, HeldBackWritesOfASessionThatCrashedAreTakenInOnce)
   EXPECT_TRUE(log.lines.empty()) << log.lines.front().text;
 }
 
+// A -held file whose records claim an epoch the store never reached (made by hand, or left
+// by a later copy of this save) is set aside, and holding back writes goes on as before.
+TEST_F(SqliteSavedValuesTest, AHeldFileOfAnImpossibleEpochIsSetAsideAndWritesAreStillHeldBack) {
+  Open()->SetInt("cash", 450);
+  {
+    const auto storeId = static_cast<uint32_t>(std::stoll(RawQuery(path, "PRAGMA application_id").at(0)));
+    auto held = HeldWritesFile::Open(path.string() + "-held", storeId).file;
+    ASSERT_NE(held, nullptr);
+    held->StartEpoch(0x7FFFFFFF);
+    ASSERT_TRUE(held->Append("cash", 2411926));
+  }
+  LogCapture log;
+  auto store = Open({.checkpointAfterPages = 4, .presizeLogPages = 16});
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].text.find("is not this save's (1 of its records are of an epoch past the store's 0)"),
+            std::string::npos)
+      << log.lines[0].text;
+  EXPECT_EQ(store->GetInt("cash", 0), 450);
+  ASSERT_EQ(FilesStartingWith(dir.path, "save.db-held.foreign-").size(), 1u);
+
+  sqlite3* reader = nullptr;  // pins the log: once it is full, writes are held back
+  ASSERT_EQ(sqlite3_open(path.c_str(), &reader), SQLITE_OK);
+  store->SetInt("cash", 451);
+  ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM saved_values;", nullptr, nullptr, nullptr), SQLITE_OK);
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(store->SetInt("cash", 500 + i));
+  const std::string held = ReadBytes(path.string() + "-held");
+  EXPECT_NE(held.find("cash", HeldWritesFile::kHeaderBytes), std::string::npos) << "no write was held back";
+  sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(reader);
+  store.reset();
+  EXPECT_EQ(Open()->GetInt("cash", 0), 599);
+  EXPECT_EQ(log.lines.size(), 1u);
+}
+
 TEST_F(SqliteSavedValuesTest, TheLogIsSizedAtOpenAndLaterOpensReadOnlyWhatWasWritten) {
   auto store = Open({.presizeLogPages = 300});
   EXPECT_GE(fs::file_size(path.string() + "-wal"), 32u + 300u * (4096 + 24));
