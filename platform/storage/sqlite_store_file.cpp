@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -290,6 +291,7 @@ std::optional<int> NewerFormatAskedFor(sqlite3* connection) {
   unsigned char header[20] = {};
   const int rc = file->pMethods->xRead(file, header, sizeof header, 0);
   if (rc != SQLITE_OK) return std::nullopt;  // shorter than a header: not a database, or new
+  if (std::memcmp(header, "SQLite format 3", 16) != 0) return std::nullopt;  // not SQLite's at all
   const int version = std::max(header[18], header[19]);
   if (version > 2) return version;
   return std::nullopt;

@@ -265,8 +265,8 @@ const std::vector<BadSave>& BadSaves() {
 
       // Files that are not a store at all: moved aside, nothing taken from them.
       {"RandomBytes", [](const fs::path&) { return Main(RandomBytes(8192)); },
-       {"is not a readable save store", "no values could be read from it (it is not a SQLite database)",
-        "starting from an empty store"},
+       {"is not a readable save store (cannot read it as a database: file is not a database)",
+        "no values could be read from it (it is not a SQLite database)", "starting from an empty store"},
        true, {}, {{"cash", 0}, {"bestWave", 0}}},
       {"AnotherProgramsDatabase",
        [](const fs::path& s) {
