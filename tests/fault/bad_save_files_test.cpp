@@ -334,14 +334,6 @@ const std::vector<BadSave>& BadSaves() {
   return saves;
 }
 
-std::vector<fs::path> FilesStartingWith(const fs::path& dir, const std::string& prefix) {
-  std::vector<fs::path> found;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    if (entry.path().filename().string().rfind(prefix, 0) == 0) found.push_back(entry.path());
-  }
-  std::sort(found.begin(), found.end());
-  return found;
-}
 
 // Where each original file is now: at its place, or beside its aside name.
 void ExpectNothingDeleted(const fs::path& dir, const SaveFiles& original, const BadSave& bad) {

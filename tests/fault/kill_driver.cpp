@@ -54,6 +54,18 @@ std::string ReadBytes(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// SQLite's full integrity check of the file passes.
+void ExpectWhole(const std::string& save) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(save.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* check = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
+  sqlite3_finalize(check);
+  sqlite3_close(db);
+}
+
 struct Round {
   std::map<std::string, long long> acknowledged;  // the last value acknowledged per key
   long long highest = 0;
@@ -162,14 +174,7 @@ TEST(StoreUnderKills, EveryAcknowledgedValueSurvivesAndTheFileStaysWhole) {
     for (const auto& entry : fs::directory_iterator(dir)) {
       EXPECT_EQ(entry.path().filename().string().find(".corrupt-"), std::string::npos) << entry.path();
     }
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(save.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    sqlite3_stmt* check = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
-    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
-    sqlite3_finalize(check);
-    sqlite3_close(db);
+    ExpectWhole(save);
     if (::testing::Test::HasFailure()) break;
   }
   std::printf("%d kills (%d while opening), %d acknowledged writes checked, %zu keys\n", kills, killsWhileOpening,
@@ -258,14 +263,7 @@ TEST(GameUnderKills, CashAndBestWaveNeverFallWhileAnotherProgramHoldsAReadOpen) 
       EXPECT_EQ(name.find(".corrupt-"), std::string::npos) << name;
       EXPECT_EQ(name.find(".foreign-"), std::string::npos) << name;
     }
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(save.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    sqlite3_stmt* check = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
-    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
-    sqlite3_finalize(check);
-    sqlite3_close(db);
+    ExpectWhole(save);
     if (::testing::Test::HasFailure()) break;
   }
   std::printf("%d kills of the game, %d with writes held back, cash %d, best wave %d\n", gameKills, roundsHolding, cash,

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/e2e/binary_runner.h"
+#include "tests/support/png_bytes.h"
 
 namespace {
 
@@ -85,31 +86,6 @@ std::string Wav(uint16_t formatTag, uint16_t bits, uint32_t dataBytes, const std
   std::string fmt = std::string(1, static_cast<char>(formatTag)) + '\0' + '\x01' + '\0' + Le32(rate) +
                     Le32(rate * bits / 8) + static_cast<char>(bits / 8) + '\0' + static_cast<char>(bits) + '\0';
   return "RIFF" + Le32(36 + dataBytes) + "WAVEfmt " + Le32(16) + fmt + "data" + Le32(dataBytes) + data;
-}
-
-uint32_t Crc32(const std::string& bytes) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (unsigned char c : bytes) {
-    crc ^= c;
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-  }
-  return ~crc;
-}
-
-std::string Be32(uint32_t value) {
-  return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
-          static_cast<char>(value)};
-}
-
-// A 2 x 2 PNG whose pixel data fails its checksum: libpng reports it on stderr by itself.
-std::string DamagedPng() {
-  auto chunk = [](const std::string& type, const std::string& data) {
-    return Be32(static_cast<uint32_t>(data.size())) + type + data + Be32(Crc32(type + data));
-  };
-  const std::string rows = std::string("\0\xff\0\0\xff\xff\0\0\xff", 9) + std::string("\0\xff\0\0\xff\xff\0\0\xff", 9);
-  const std::string zlib = std::string("\x78\x01\x01\x12\x00\xed\xff", 7) + rows + "\0\0\0\0";  // a wrong Adler-32
-  const std::string header = Be32(2) + Be32(2) + std::string("\x08\x06\x00\x00\x00", 5);
-  return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", zlib) + chunk("IEND", "");
 }
 
 std::string Nested(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
@@ -186,7 +162,7 @@ const std::vector<Malformed> kMalformed = {
      0, "warning: themes.json: /themes/2/behaviourName: theme 2", 1},
     {"ADamagedPng",
      [](const Scratch& s) {
-       return std::vector<std::string>{"--frames", "2", "--content", s.contentWith("sprites/damaged.png", DamagedPng()).string()};
+       return std::vector<std::string>{"--frames", "2", "--content", s.contentWith("sprites/damaged.png", png_bytes::RedPng(true)).string()};
      },
      1, "error: "},  // the path, then "not a decodable image (Error reading the PNG file: IDAT: incorrect data check)"
     {"AFloatWavWithNaN",

@@ -45,15 +45,6 @@ constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 
 
-// Files in dir whose name starts with prefix, sorted.
-std::vector<fs::path> FilesStartingWith(const fs::path& dir, const std::string& prefix) {
-  std::vector<fs::path> found;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    if (entry.path().filename().string().rfind(prefix, 0) == 0) found.push_back(entry.path());
-  }
-  std::sort(found.begin(), found.end());
-  return found;
-}
 
 // Keys the game could never produce from SQL text it pasted together: quotes, statement
 // separators, LIKE wildcards, case and space variants, text outside ASCII.

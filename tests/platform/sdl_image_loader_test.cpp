@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/sdl/sdl_image_loader.h"
+#include "tests/support/png_bytes.h"
 
 namespace {
 
@@ -92,43 +93,6 @@ TEST(DecodeImageTest, RefusesDocumentsTheRasteriserWouldMishandle) {
   }
 }
 
-uint32_t Crc32(const std::string& bytes) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (unsigned char c : bytes) {
-    crc ^= c;
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-  }
-  return ~crc;
-}
-
-std::string Be32(uint32_t value) {
-  return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
-          static_cast<char>(value)};
-}
-
-std::string Chunk(const std::string& type, const std::string& data) {
-  return Be32(static_cast<uint32_t>(data.size())) + type + data + Be32(Crc32(type + data));
-}
-
-// A 2 x 2 opaque red PNG, its pixels in one stored deflate block; with a wrong checksum of
-// the pixel data when damaged, which libpng reports on stderr by itself.
-std::vector<uint8_t> RedPng(bool damaged) {
-  std::string rows;
-  for (int y = 0; y < 2; ++y) rows += std::string("\0\xff\x00\x00\xff\xff\x00\x00\xff", 9);  // filter 0, two red pixels
-  uint32_t a = 1, b = 0;  // Adler-32 of the rows
-  for (unsigned char c : rows) {
-    a = (a + c) % 65521;
-    b = (b + a) % 65521;
-  }
-  const uint16_t size = static_cast<uint16_t>(rows.size());
-  std::string zlib = std::string("\x78\x01\x01", 3) + static_cast<char>(size & 0xff) + static_cast<char>(size >> 8) +
-                     static_cast<char>(~size & 0xff) + static_cast<char>((~size >> 8) & 0xff) + rows +
-                     Be32(((b << 16) | a) ^ (damaged ? 0x00010000u : 0));
-  const std::string header = Be32(2) + Be32(2) + std::string("\x08\x06\x00\x00\x00", 5);
-  const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", header) + Chunk("IDAT", zlib) + Chunk("IEND", "");
-  return {png.begin(), png.end()};
-}
-
 // What reaches stderr while call runs.
 std::string StderrOf(const std::function<void()>& call) {
   std::fflush(stderr);
@@ -150,7 +114,7 @@ TEST(DecodeImageTest, ADamagedPngIsOneMessageWithTheDecodersWordsAndNothingOnStd
   std::string message;
   const std::string printed = StderrOf([&] {
     try {
-      SDL_FreeSurface(DecodeImage(RedPng(true), "sprites/red.png", false));
+      SDL_FreeSurface(DecodeImage(png_bytes::RedPngBytes(true), "sprites/red.png", false));
     } catch (const std::runtime_error& error) {
       message = error.what();
     }
@@ -159,7 +123,7 @@ TEST(DecodeImageTest, ADamagedPngIsOneMessageWithTheDecodersWordsAndNothingOnStd
   EXPECT_EQ(message, "sprites/red.png: not a decodable image (Error reading the PNG file: IDAT: incorrect data check)");
 
   SDL_Surface* good = nullptr;
-  EXPECT_EQ(StderrOf([&] { good = DecodeImage(RedPng(false), "sprites/red.png", false); }), "");
+  EXPECT_EQ(StderrOf([&] { good = DecodeImage(png_bytes::RedPngBytes(false), "sprites/red.png", false); }), "");
   ASSERT_NE(good, nullptr);
   EXPECT_EQ(good->w, 2);
   SDL_FreeSurface(good);
