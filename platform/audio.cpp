@@ -32,7 +32,8 @@ bool MakePlayable(AudioClip& clip, const std::string& path, bool say) {
     }
   }
   if (notFinite > 0 && say)
-    Log::Warning(Log::ShortenPath(path), ": ", notFinite, " of ", clip.samples.size(), " samples are not finite numbers; they play as silence");
+    Log::Warning(Log::ShortenPath(path), ": ", notFinite, " of ", clip.samples.size(),
+                 " samples are not finite numbers; they play as silence");
   return notFinite > 0;
 }
 
@@ -49,8 +50,9 @@ void CheckClipSize(const std::string& path, uint64_t bytes, double seconds, size
   if (bytes > Audio::kMaxClipBytes) {
     char length[32];
     std::snprintf(length, sizeof length, "%.0f s", seconds);
-    throw std::runtime_error(Log::ShortenPath(path) + ": a sound of " + length + " takes " + Mebibytes(static_cast<double>(bytes)) +
-                             " once decoded, more than the " + Mebibytes(Audio::kMaxClipBytes) + " a sound may take");
+    throw std::runtime_error(Log::ShortenPath(path) + ": a sound of " + length + " takes " +
+                             Mebibytes(static_cast<double>(bytes)) + " once decoded, more than the " +
+                             Mebibytes(Audio::kMaxClipBytes) + " a sound may take");
   }
   if (loadedBytes + bytes > Audio::kMaxLoadedClipBytes) {
     throw std::runtime_error(Log::ShortenPath(path) + ": with this sound of " + Mebibytes(static_cast<double>(bytes)) +

@@ -437,8 +437,8 @@ std::string SqliteSavedValues::DefaultPath() {
   return (base / "popwave" / "save.db").string();
 }
 
-std::unique_ptr<SqliteSavedValues::Impl> SqliteSavedValues::Impl::MemoryOnly(const std::string& path, const std::string& reason,
-                                                    const SqliteSavedValuesOptions& options) {
+std::unique_ptr<SqliteSavedValues::Impl> SqliteSavedValues::Impl::MemoryOnly(
+    const std::string& path, const std::string& reason, const SqliteSavedValuesOptions& options) {
   Log::Error("Saved values: cannot keep a save file at ", Quoted(path), " (", reason,
              "); using an in-memory store, progress will not be saved");
   auto impl = std::make_unique<Impl>();
@@ -448,8 +448,8 @@ std::unique_ptr<SqliteSavedValues::Impl> SqliteSavedValues::Impl::MemoryOnly(con
   return impl;
 }
 
-std::unique_ptr<SqliteSavedValues::Impl> SqliteSavedValues::Impl::Unwritable(const std::string& path, const std::string& reason,
-                                                  const SqliteSavedValuesOptions& options, bool damaged) {
+std::unique_ptr<SqliteSavedValues::Impl> SqliteSavedValues::Impl::Unwritable(
+    const std::string& path, const std::string& reason, const SqliteSavedValuesOptions& options, bool damaged) {
   auto impl = std::make_unique<Impl>();
   impl->path = path;
   impl->options = options;
@@ -473,11 +473,15 @@ std::unique_ptr<SqliteSavedValues::Impl> SqliteSavedValues::Impl::Unwritable(con
 }
 
 std::unique_ptr<SavedValues> SqliteSavedValues::Open(const std::string& path, SqliteSavedValuesOptions options) {
-  auto wrap = [](std::unique_ptr<Impl> impl) { return std::unique_ptr<SavedValues>(new SqliteSavedValues(std::move(impl))); };
+  auto wrap = [](std::unique_ptr<Impl> impl) {
+    return std::unique_ptr<SavedValues>(new SqliteSavedValues(std::move(impl)));
+  };
   std::error_code error;
   fs::path directory = fs::path(path).parent_path();
   if (!directory.empty()) fs::create_directories(directory, error);
-  if (error && !fs::is_directory(directory)) return wrap(Impl::MemoryOnly(path, "cannot create its directory: " + error.message(), options));
+  if (error && !fs::is_directory(directory)) {
+    return wrap(Impl::MemoryOnly(path, "cannot create its directory: " + error.message(), options));
+  }
   if (fs::is_directory(path, error)) return wrap(Impl::MemoryOnly(path, "it is a directory", options));
 
   // Nothing the start finds is deleted: a file it cannot use moves aside, and the values
@@ -503,7 +507,9 @@ std::unique_ptr<SavedValues> SqliteSavedValues::Open(const std::string& path, Sq
   if (!opening.connection) {
     std::string reason = opening.reason;
     if (rescue) reason += "; before that, " + rescue->problem + ", and the files moved to " + rescue->asideNames;
-    if (opening.problem == StoreFileProblem::CannotWrite && !rescue) return wrap(Impl::Unwritable(path, reason, options, false));
+    if (opening.problem == StoreFileProblem::CannotWrite && !rescue) {
+      return wrap(Impl::Unwritable(path, reason, options, false));
+    }
     return wrap(Impl::MemoryOnly(path, reason, options));
   }
 
@@ -577,7 +583,9 @@ void SqliteSavedValues::Checkpoint() {
   }
   auto gate = impl->WaitForTheGate();
   if (impl->HasPending()) impl->WritePending(true);
-  if (!impl->logPresized && impl->options.presizeLogPages > 0) PresizeLog(impl->path + "-wal", impl->options.presizeLogPages);
+  if (!impl->logPresized && impl->options.presizeLogPages > 0) {
+    PresizeLog(impl->path + "-wal", impl->options.presizeLogPages);
+  }
   impl->logPresized = true;
   // The log keeps its length (no truncation), so later writes do not grow it.
   int rc = CheckpointAndRestartLog(impl->connection);
