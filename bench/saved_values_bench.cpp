@@ -3,6 +3,11 @@
 // SQLite writer in WAL mode stalls in its automatic checkpoint about once per thousand
 // commits, which the store's background checkpointer is there to avoid.
 //
+// Reads: the HUD reads the cash every frame, the menu twice a frame, the spawner a theme's
+// ownership per spawn. The store serves them from memory; BM_GetInt and the headless play
+// frame compare it with reading SQLite on every call (a prepared SELECT, as a store without
+// its values in memory does) and with the in-memory store tests use, as ratios.
+//
 // Files go under $POPWAVE_BENCH_DIR, else the system's temporary directory; the context
 // lines name the directory and its file system, which must be a real disk, not a tmpfs.
 
@@ -20,7 +25,18 @@
 #include <thread>
 #include <vector>
 
+#include "gameplay/game.h"
+#include "gameplay/spawner.h"
+#include "platform/engine.h"
+#include "platform/memory_saved_values.h"
+#include "platform/random.h"
+#include "platform/saved_values.h"
+#include "platform/scene.h"
+#include "platform/screen.h"
+#include "platform/sdl/sdl_font_backend.h"
 #include "platform/storage/sqlite_saved_values.h"
+#include "scenes/content.h"
+#include "scenes/play_scene.h"
 
 namespace fs = std::filesystem;
 
@@ -256,6 +272,134 @@ BENCHMARK(BM_ComputationOnly_PacedWrites)->Arg(500)->Apply(ThreeSeries);
 
 BENCHMARK(BM_BareWalWriter_PacedWrites)->Arg(500)->Apply(ThreeSeries);
 BENCHMARK(BM_SetInt_PacedWrites)->Arg(250)->Arg(500)->Arg(1000)->Apply(ThreeSeries);
+
+// A store that reads SQLite on every GetInt: a prepared SELECT bound, stepped and reset,
+// on a WAL file with the store's table. The read path of a store without its values in
+// memory, for the ratios below.
+class ReadEveryTimeStore final : public SavedValues {
+ public:
+  explicit ReadEveryTimeStore(const std::string& path) {
+    sqlite3_open(path.c_str(), &db_);
+    sqlite3_exec(db_,
+                 "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
+                 "CREATE TABLE IF NOT EXISTS saved_values (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);",
+                 nullptr, nullptr, nullptr);
+    sqlite3_prepare_v2(db_, "SELECT value FROM saved_values WHERE key = ?1", -1, &get_, nullptr);
+    sqlite3_prepare_v2(db_,
+                       "INSERT INTO saved_values (key, value) VALUES (?1, ?2) "
+                       "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
+                       -1, &set_, nullptr);
+  }
+  ~ReadEveryTimeStore() override {
+    sqlite3_finalize(get_);
+    sqlite3_finalize(set_);
+    sqlite3_close(db_);
+  }
+  int32_t GetInt(std::string_view key, int32_t defaultValue) const override {
+    sqlite3_bind_text(get_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    int32_t value = defaultValue;
+    if (sqlite3_step(get_) == SQLITE_ROW) value = sqlite3_column_int(get_, 0);
+    sqlite3_reset(get_);
+    return value;
+  }
+  bool SetInt(std::string_view key, int32_t value) override {
+    sqlite3_bind_text(set_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_int(set_, 2, value);
+    const bool ok = sqlite3_step(set_) == SQLITE_DONE;
+    sqlite3_reset(set_);
+    return ok;
+  }
+  bool DeleteAll() override { return sqlite3_exec(db_, "DELETE FROM saved_values", nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+ private:
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* get_ = nullptr;
+  sqlite3_stmt* set_ = nullptr;
+};
+
+// The stores the read benchmarks compare, by the benchmark's argument.
+enum StoreKind : int64_t { kMemoryStore = 0, kReadEveryTime = 1, kFileStore = 2 };
+const char* const kStoreNames[] = {"memory", "sqlite_every_read", "file_store"};
+
+std::unique_ptr<SavedValues> MakeStore(int64_t kind, const BenchDir& dir) {
+  if (kind == kReadEveryTime) return std::make_unique<ReadEveryTimeStore>(dir.File());
+  if (kind == kFileStore) return SqliteSavedValues::Open(dir.File());
+  return std::make_unique<MemorySavedValues>();
+}
+
+// A save of a player some runs in: cash, a best wave, themes, upgrades, toggles.
+void FillProgress(SavedValues& store) {
+  store.SetInt("cash", 1234);
+  store.SetInt("bestWave", 17);
+  store.SetInt("st", 4);
+  for (int theme = 0; theme < 15; ++theme) store.SetInt("t" + std::to_string(theme), theme % 3 == 0 ? 1 : 0);
+  for (const char* key : {"upGrowth", "upSpawn", "upExtra", "upStart", "upCash", "upBonus", "tutwatch", "menutut"})
+    store.SetInt(key, 2);
+}
+
+double memoryReadNanos = 0;
+double memoryFrameNanos = 0;
+
+// (4) One read of "cash", the HUD's every-frame read.
+void BM_GetInt(benchmark::State& state) {
+  BenchDir dir;
+  auto store = MakeStore(state.range(0), dir);
+  FillProgress(*store);
+  int64_t sum = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    sum += store->GetInt("cash", 100);
+    benchmark::DoNotOptimize(sum);
+  }
+  const double nanos = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+                       static_cast<double>(state.iterations());
+  if (state.range(0) == kMemoryStore) memoryReadNanos = nanos;
+  if (memoryReadNanos > 0) state.counters["vs_memory"] = nanos / memoryReadNanos;
+  state.SetLabel(kStoreNames[state.range(0)]);
+}
+BENCHMARK(BM_GetInt)->Arg(kMemoryStore)->Arg(kReadEveryTime)->Arg(kFileStore);
+
+const GameContent& Content() {
+  static const GameContent content = [] {
+    InstallSdlFontBackend();
+    return LoadGameContent(POPWAVE_CONTENT_DIR);
+  }();
+  return content;
+}
+
+// (5) A headless play frame (no drawing, as a headless run does for frames nothing reads)
+// with the field at the spawner's cap, on each store: the HUD reads the cash each frame.
+void BM_HeadlessPlayFrame(benchmark::State& state) {
+  BenchDir dir;
+  auto store = MakeStore(state.range(0), dir);
+  FillProgress(*store);
+  std::unique_ptr<SavedValues> previous = SavedValues::Install(std::move(store));
+  const GameContent& content = Content();
+  Screen::SetSize(540, 960);
+  Random::Seed(3);
+  {
+    Engine engine;
+    engine.AddScene(0, "Play", [&content](Scene& scene) { BuildPlayScene(scene, content); });
+    engine.LoadScene(0);
+    engine.RunFrame(1 / 60.0f);
+    // The wave loop would end the wave; the field keeps a running wave's HUD and fills up.
+    engine.scene().FindFirst<Game>()->SetEnabled(false);
+    Spawner* spawner = engine.scene().FindFirst<Spawner>();
+    spawner->SetEnabled(true);
+    for (int frame = 0; frame < 6000 && spawner->enemyHolder->ChildCount() < spawner->maxEnemyEntities; ++frame)
+      engine.RunFrame(1 / 60.0f);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) engine.RunFrame(1 / 60.0f);
+    const double nanos = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+                         static_cast<double>(state.iterations());
+    if (state.range(0) == kMemoryStore) memoryFrameNanos = nanos;
+    if (memoryFrameNanos > 0) state.counters["vs_memory"] = nanos / memoryFrameNanos;
+    state.counters["enemies"] = spawner->enemyHolder->ChildCount();
+  }
+  SavedValues::Install(std::move(previous));
+  state.SetLabel(kStoreNames[state.range(0)]);
+}
+BENCHMARK(BM_HeadlessPlayFrame)->Arg(kMemoryStore)->Arg(kReadEveryTime)->Arg(kFileStore)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

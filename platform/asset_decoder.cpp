@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/log.h"
+
 namespace {
 std::shared_ptr<AssetDecoder>& Installed() {
   static std::shared_ptr<AssetDecoder> decoder;
@@ -14,7 +16,7 @@ std::shared_ptr<AssetDecoder>& Installed() {
 }
 
 [[noreturn]] void Fail(const std::string& path, const std::string& reason) {
-  throw std::runtime_error(path + ": " + reason);
+  throw std::runtime_error(Log::ShortenPath(path) + ": " + reason);
 }
 }  // namespace
 

@@ -2,20 +2,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <deque>
+#include <filesystem>
+#include <map>
 #include <mutex>
+#include <stdexcept>
 #include <utility>
 
 #include "platform/asset_decoder.h"
 #include "platform/audio/mixer.h"
+#include "platform/audio/wav_info.h"
 #include "platform/log.h"
 
 namespace {
 AudioClip LoadWavFile(const std::string& path) { return AssetDecoders::Current().DecodeWav(ReadAssetFile(path), path); }
 
 // The mixer expects samples in [-1, 1]: float files may go past full scale, and a NaN or
-// infinity would poison every voice it is mixed with.
-void MakePlayable(AudioClip& clip, const std::string& path) {
+// infinity would poison every voice it is mixed with. True when samples were not finite;
+// said in the log when say.
+bool MakePlayable(AudioClip& clip, const std::string& path, bool say) {
   size_t notFinite = 0;
   for (float& sample : clip.samples) {
     if (!std::isfinite(sample)) {
@@ -25,9 +31,50 @@ void MakePlayable(AudioClip& clip, const std::string& path) {
       sample = std::clamp(sample, -1.0f, 1.0f);
     }
   }
-  if (notFinite > 0)
-    Log::Warning(path, ": ", notFinite, " of ", clip.samples.size(), " samples are not finite numbers; they play as silence");
+  if (notFinite > 0 && say)
+    Log::Warning(Log::ShortenPath(path), ": ", notFinite, " of ", clip.samples.size(),
+                 " samples are not finite numbers; they play as silence");
+  return notFinite > 0;
 }
+
+size_t ClipBytes(const AudioClip& clip) { return clip.samples.size() * sizeof(float); }
+
+std::string Mebibytes(double bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f MiB", bytes / (1 << 20));
+  return text;
+}
+
+// Refuses a sound that would take more memory than a sound may, or than all may together.
+void CheckClipSize(const std::string& path, uint64_t bytes, double seconds, size_t loadedBytes) {
+  if (bytes > Audio::kMaxClipBytes) {
+    char length[32];
+    std::snprintf(length, sizeof length, "%.0f s", seconds);
+    throw std::runtime_error(Log::ShortenPath(path) + ": a sound of " + length + " takes " +
+                             Mebibytes(static_cast<double>(bytes)) + " once decoded, more than the " +
+                             Mebibytes(Audio::kMaxClipBytes) + " a sound may take");
+  }
+  if (loadedBytes + bytes > Audio::kMaxLoadedClipBytes) {
+    throw std::runtime_error(Log::ShortenPath(path) + ": with this sound of " + Mebibytes(static_cast<double>(bytes)) +
+                             " the sounds would take more than the " + Mebibytes(Audio::kMaxLoadedClipBytes) +
+                             " all sounds may take together");
+  }
+}
+
+// What a file was when it loaded, so that a changed file loads again.
+struct FileStamp {
+  std::filesystem::file_time_type modified;
+  uintmax_t bytes = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+// A clip loaded from a file, as long as someone holds it: a clip nobody plays any more
+// (one that the start loaded only to check it) frees its memory.
+struct LoadedClip {
+  std::weak_ptr<const AudioClip> clip;
+  FileStamp file;
+  size_t bytes = 0;
+};
 
 // Everything behind Audio's static calls. The mixer is shared with the output's thread and
 // guarded by mixerMutex; the rest is touched by the game thread only.
@@ -37,6 +84,23 @@ struct AudioState final : AudioFeed {
   std::mutex recordsMutex;
   std::deque<AudioPlayRecord> recentPlays;
   Audio::ClipLoader loader = &LoadWavFile;
+  std::map<std::string, LoadedClip> loaded;  // by the path as given
+  // Files whose samples needed mending, as they were when that was said: said once.
+  std::map<std::string, FileStamp> mended;
+
+  // The memory the clips that are still held take; forgets the others.
+  size_t LoadedBytes() {
+    size_t total = 0;
+    for (auto entry = loaded.begin(); entry != loaded.end();) {
+      if (entry->second.clip.expired()) {
+        entry = loaded.erase(entry);
+      } else {
+        total += entry->second.bytes;
+        ++entry;
+      }
+    }
+    return total;
+  }
   bool paused = false;
   std::unique_ptr<AudioOutput> output;
 
@@ -71,14 +135,38 @@ auto WithMixer(Function&& function) {
 }  // namespace
 
 std::shared_ptr<const AudioClip> Audio::LoadClip(const std::string& path) {
-  AudioClip clip = State().loader(path);
-  MakePlayable(clip, path);
-  return std::make_shared<const AudioClip>(std::move(clip));
+  AudioState& state = State();
+  std::error_code error;
+  FileStamp stamp;
+  stamp.modified = std::filesystem::last_write_time(path, error);
+  if (!error) stamp.bytes = std::filesystem::file_size(path, error);
+  if (auto found = state.loaded.find(path); found != state.loaded.end() && !error && found->second.file == stamp) {
+    if (auto clip = found->second.clip.lock()) return clip;
+  }
+  state.loaded.erase(path);
+  const size_t loadedBytes = state.LoadedBytes();
+  if (const std::optional<WavInfo> info = ReadWavInfo(path)) {
+    CheckClipSize(path, info->Frames() * sizeof(float), info->LengthSeconds(), loadedBytes);
+  }
+  AudioClip clip = state.loader(path);
+  // The header may understate what its data holds.
+  CheckClipSize(path, ClipBytes(clip), clip.LengthSeconds(), loadedBytes);
+  auto said = state.mended.find(path);
+  const bool saidBefore = !error && said != state.mended.end() && said->second == stamp;
+  if (MakePlayable(clip, path, !saidBefore) && !error) state.mended[path] = stamp;
+  auto shared = std::make_shared<const AudioClip>(std::move(clip));
+  if (!error) state.loaded[path] = {shared, stamp, ClipBytes(*shared)};
+  return shared;
 }
 
+size_t Audio::LoadedClipBytes() { return State().LoadedBytes(); }
+
 Audio::ClipLoader Audio::SetClipLoader(ClipLoader loader) {
-  ClipLoader previous = std::move(State().loader);
-  State().loader = loader ? std::move(loader) : ClipLoader(&LoadWavFile);
+  AudioState& state = State();
+  ClipLoader previous = std::move(state.loader);
+  state.loader = loader ? std::move(loader) : ClipLoader(&LoadWavFile);
+  state.loaded.clear();
+  state.mended.clear();
   return previous;
 }
 

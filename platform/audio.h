@@ -27,13 +27,24 @@ class Audio {
   using ClipLoader = std::function<AudioClip(const std::string& path)>;
   // How many recent plays RecentPlays keeps; older ones drop off.
   static constexpr size_t kMaxRecentPlays = 64;
+  // The most memory one decoded sound may take (about three minutes at 44.1 kHz), and all
+  // of them together: the game's sounds are short, and a file far past these is a mistake.
+  static constexpr size_t kMaxClipBytes = 32u << 20;
+  static constexpr size_t kMaxLoadedClipBytes = 128u << 20;
 
-  // Loads a sound file (WAV by default). Throws std::runtime_error whose message starts with
-  // the path when the file is missing or cannot be decoded. Samples are clamped to [-1, 1];
-  // samples that are not finite (NaN, infinity) become silence, with one warning line.
+  // Loads a sound file (WAV by default) into the mixer's own format: mono float samples at
+  // the file's rate and of its length. While a clip is held, a later call for the same
+  // file, unchanged, returns it; a clip nobody holds frees its memory. Throws std::runtime_error whose message starts with
+  // the path when the file is missing or cannot be decoded, or when it would take more
+  // than kMaxClipBytes, or all the clips more than kMaxLoadedClipBytes (both told from the
+  // file's header, before it is read). Samples are clamped to [-1, 1]; samples that are
+  // not finite (NaN, infinity) become silence, with one warning line per file.
   static std::shared_ptr<const AudioClip> LoadClip(const std::string& path);
+  // The memory the loaded clips still held take.
+  static size_t LoadedClipBytes();
   // Replaces the decoder behind LoadClip and returns the previous one; empty restores the
   // default (the file read whole and decoded by the installed AssetDecoder's WAV reader).
+  // Forgets every loaded clip.
   static ClipLoader SetClipLoader(ClipLoader loader);
 
   // A new silent voice. Destroy it when its owner goes; a voice costs nothing while silent.

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/log.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -101,12 +103,12 @@ FontRef Fonts::Load(const std::string& path, int sizePx) {
   auto key = std::make_pair(path, sizePx);
   if (auto it = Cache().find(key); it != Cache().end()) return it->second;
   if (!Backend()) throw std::logic_error("no font backend installed (Fonts::UseBackend)");
-  if (sizePx <= 0) throw std::runtime_error(path + ": font size " + std::to_string(sizePx) + " px is not positive");
+  if (sizePx <= 0) throw std::runtime_error(Log::ShortenPath(path) + ": font size " + std::to_string(sizePx) + " px is not positive");
   std::error_code error;
-  if (!fs::is_regular_file(path, error)) throw std::runtime_error(path + ": no such font file");
+  if (!fs::is_regular_file(path, error)) throw std::runtime_error(Log::ShortenPath(path) + ": no such font file");
   std::string reason;
   void* face = Backend()->Open(path, sizePx, reason);
-  if (!face) throw std::runtime_error(path + ": " + reason);
+  if (!face) throw std::runtime_error(Log::ShortenPath(path) + ": " + reason);
   FontRef loaded(new Font(path, sizePx, Backend(), face));
   Cache()[key] = loaded;
   return loaded;

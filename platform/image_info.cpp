@@ -8,10 +8,12 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "platform/log.h"
+
 namespace {
 
 [[noreturn]] void Fail(const std::string& path, const std::string& reason) {
-  throw std::runtime_error(path + ": " + reason);
+  throw std::runtime_error(Log::ShortenPath(path) + ": " + reason);
 }
 
 constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};

@@ -1,5 +1,6 @@
 #include "platform/log.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
@@ -88,9 +89,61 @@ Output& TheOutput() {
   return *output;
 }
 
+// The line with each run of line breaks folded into "; ".
+std::string OneLine(std::string_view line) {
+  std::string folded;
+  folded.reserve(line.size());
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != '\n' && line[i] != '\r') {
+      folded += line[i];
+      continue;
+    }
+    while (i + 1 < line.size() && (line[i + 1] == '\n' || line[i + 1] == '\r')) ++i;
+    if (!folded.empty() && i + 1 < line.size()) folded += "; ";
+  }
+  return folded;
+}
+
+bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The first bytes of text, at most maxBytes of them, ending on a UTF-8 character boundary.
+std::string_view Head(std::string_view text, size_t maxBytes) {
+  size_t end = std::min(maxBytes, text.size());
+  while (end > 0 && end < text.size() && IsContinuationByte(text[end])) --end;
+  return text.substr(0, end);
+}
+
+std::string_view Tail(std::string_view text, size_t maxBytes) {
+  size_t start = text.size() > maxBytes ? text.size() - maxBytes : 0;
+  while (start < text.size() && IsContinuationByte(text[start])) ++start;
+  return text.substr(start);
+}
+
 }  // namespace
 
-void Log::Write(LogLevel level, std::string_view line) { TheOutput().Write(level, line); }
+void Log::Write(LogLevel level, std::string_view line) {
+  if (line.find_first_of("\r\n") == std::string_view::npos) {
+    TheOutput().Write(level, line);
+  } else {
+    TheOutput().Write(level, OneLine(line));
+  }
+}
+
+std::string Log::Shorten(std::string_view text, size_t maxChars) {
+  constexpr std::string_view kCut = "...";
+  std::string shown(text.size() <= maxChars ? text : Head(text, maxChars > kCut.size() ? maxChars - kCut.size() : 0));
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+  }
+  if (text.size() > maxChars) shown += kCut;
+  return shown;
+}
+
+std::string Log::ShortenPath(std::string_view path) {
+  if (path.size() <= kMaxPathChars) return Shorten(path, kMaxPathChars);
+  return "..." + Shorten(Tail(path, kMaxPathChars - 3), kMaxPathChars);
+}
+
 
 Log::Sink Log::SetSink(Sink sink) { return TheOutput().SetSink(std::move(sink)); }
 

@@ -8,6 +8,10 @@
 // lines before them), when Flush() is called, when the sink changes and at the exit of the
 // process. Lines always arrive in the order they were written. Safe to call from any
 // thread.
+//
+// Every line is one line: a line break inside one (a library's message of several lines)
+// is folded into "; ". Values quoted in a message go through Shorten or ShortenPath, so
+// that a huge name or path read from a file never makes a huge line.
 
 #include <cstdio>
 #include <functional>
@@ -23,6 +27,17 @@ class Log {
 
   static constexpr double kDefaultFlushIntervalSeconds = 0.5;
   static constexpr size_t kBufferBytes = 8192;
+  // The most characters of a value (a name, a key, a text from a file) that a message quotes.
+  static constexpr size_t kMaxQuotedChars = 48;
+  // The most characters of a path that a message shows; no path a person types is longer.
+  static constexpr size_t kMaxPathChars = 256;
+
+  // text as a message quotes it: control characters (a line break) become spaces, and past
+  // maxChars it is cut at a character boundary and ends in "...".
+  static std::string Shorten(std::string_view text, size_t maxChars = kMaxQuotedChars);
+  // A path as a message shows it: whole up to kMaxPathChars, else "..." and its end, which
+  // holds the file's name.
+  static std::string ShortenPath(std::string_view path);
 
   static void Write(LogLevel level, std::string_view line);
   // Replaces the sink; an empty sink restores stderr. Returns the previous sink.

@@ -25,6 +25,11 @@ class SavedValues {
   // where a pause of a few milliseconds is harmless (scene loads); durability never depends
   // on it. Stores without a journal do nothing.
   virtual void Checkpoint() {}
+  // Whether the values written now reach the place the store keeps them: false while they
+  // stay in memory only (a save file that is read-only, on a full disk or held by another
+  // program, or no file at all), so a player can be told that progress is not being saved.
+  // Cheap enough to ask every frame.
+  virtual bool CanSave() const { return true; }
 
   // The store the game reads and writes. Never null: until one is installed, an
   // in-memory store stands in.

@@ -20,15 +20,16 @@
 #include "platform/physics2d.h"
 #include "platform/rigidbody2d.h"
 #include "scenes/content.h"
+#include "scenes/content_limits.h"
 #include "scenes/content_templates.h"
 
 namespace {
 
+using namespace content_limits;
+
 constexpr int32_t kMaxDifficulty = 99;
 constexpr int32_t kMaxScore = 1000000;
 constexpr int32_t kMaxBossClicks = 10000;
-constexpr float kMaxSize = 1000;
-constexpr float kMaxSpeed = 1000;  // units/s, degrees/s
 constexpr float kMaxSeconds = 60;
 
 // Collider and body settings a kind leaves out keep the component's own defaults.
@@ -74,15 +75,15 @@ PhysicsMaterial2D ParseMaterial(const JsonValue& value) {
   const JsonObject o = value.Object({"bounciness", "friction"});
   PhysicsMaterial2D material;
   if (auto v = o.Optional("bounciness")) material.bounciness = v->Float(0, 1);
-  if (auto v = o.Optional("friction")) material.friction = v->Float(0, kMaxSize);
+  if (auto v = o.Optional("friction")) material.friction = v->Float(0, kMaxDrag);
   return material;
 }
 
 ColliderSettings ParseCollider(const JsonValue& value) {
   const JsonObject o = value.Object({"radius", "offset", "isTrigger", "material"});
   ColliderSettings settings;
-  if (auto v = o.Optional("radius")) settings.radius = v->FloatAbove(0);
-  if (auto v = o.Optional("offset")) settings.offset = v->Vec2Value();
+  if (auto v = o.Optional("radius")) settings.radius = v->FloatAbove(0, kMaxSize);
+  if (auto v = o.Optional("offset")) settings.offset = v->Vec2Value(kMaxSize);
   if (auto v = o.Optional("isTrigger")) settings.isTrigger = v->Bool();
   if (auto v = o.Optional("material")) settings.material = ParseMaterial(*v);
   return settings;
@@ -102,10 +103,10 @@ BodySettings ParseBody(const JsonValue& value) {
   const JsonObject o = value.Object({"bodyType", "mass", "drag", "angularDrag", "gravityScale", "freezeRotation"});
   BodySettings settings;
   if (auto v = o.Optional("bodyType")) settings.bodyType = ParseBodyType(*v);
-  if (auto v = o.Optional("mass")) settings.mass = v->FloatAbove(0);
-  if (auto v = o.Optional("drag")) settings.drag = v->Float(0, kMaxSize);
-  if (auto v = o.Optional("angularDrag")) settings.angularDrag = v->Float(0, kMaxSize);
-  if (auto v = o.Optional("gravityScale")) settings.gravityScale = v->Float(-kMaxSize, kMaxSize);
+  if (auto v = o.Optional("mass")) settings.mass = v->FloatAbove(0, kMaxMass);
+  if (auto v = o.Optional("drag")) settings.drag = v->Float(0, kMaxDrag);
+  if (auto v = o.Optional("angularDrag")) settings.angularDrag = v->Float(0, kMaxDrag);
+  if (auto v = o.Optional("gravityScale")) settings.gravityScale = v->Float(-kMaxDrag, kMaxDrag);
   if (auto v = o.Optional("freezeRotation")) settings.freezeRotation = v->Bool();
   return settings;
 }
@@ -114,7 +115,7 @@ EnemySettings ParseEnemyFields(const JsonObject& o) {
   EnemySettings settings;
   settings.difficulty = o.Required("difficulty").Int(1, kMaxDifficulty);
   settings.score = o.Required("score").Int(0, kMaxScore);
-  settings.startSize = o.Required("startSize").FloatAbove(0);
+  settings.startSize = o.Required("startSize").FloatAbove(0, kMaxSize);
   const JsonValue threshold = o.Required("thresholdSize");
   settings.thresholdSize = threshold.Float(0, kMaxSize);
   // A hold grows the enemy from startSize; it pops once past the threshold.

@@ -9,21 +9,18 @@
 #include <limits>
 #include <sstream>
 
+#include "platform/log.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr size_t kMaxShownChars = 48;  // longer values are cut in messages
+constexpr size_t kMaxShownChars = Log::kMaxQuotedChars;  // longer values are cut in messages
 constexpr size_t kMaxReasonChars = 200;  // a parse error's own text, which may quote the file
 // Content files nest a handful of levels; a deeper file is refused while it is parsed, so
 // nothing recursive ever walks a value nested thousands of levels deep.
 constexpr size_t kMaxNesting = 64;
 constexpr size_t kMaxExcerptNesting = 8;
-
-std::string Shorten(std::string text, size_t maxChars = kMaxShownChars) {
-  if (text.size() <= maxChars) return text;
-  return text.substr(0, maxChars - 3) + "...";
-}
 
 // The start of value written as JSON, stopping soon after kMaxShownChars: a bad value may
 // be a huge array or string, and only its beginning is shown.
@@ -65,7 +62,7 @@ void AppendExcerpt(const nlohmann::json& value, std::string& out, size_t nesting
 std::string Excerpt(const nlohmann::json& value) {
   std::string out;
   AppendExcerpt(value, out, 0);
-  return Shorten(std::move(out));
+  return Log::Shorten(out);
 }
 
 // What a message says was found where something else was expected.
@@ -123,7 +120,7 @@ std::string ParseReason(const nlohmann::json::parse_error& error) {
   const std::string message = error.what();
   const size_t start = message.find("parse error");
   const size_t colon = message.find(": ", start == std::string::npos ? 0 : start);
-  return Shorten(colon == std::string::npos ? message : message.substr(colon + 2), kMaxReasonChars);
+  return Log::Shorten(colon == std::string::npos ? message : message.substr(colon + 2), kMaxReasonChars);
 }
 
 std::string IntegerRange(int32_t min, int32_t max) {
@@ -149,7 +146,7 @@ class DuplicateKeyCheck {
       case Event::object_start:
       case Event::array_start:
         if (frames_.size() >= kMaxNesting) {
-          throw ContentError(fileName_ + ": " + Shorten(Pointer(frames_.size()), kMaxReasonChars) +
+          throw ContentError(fileName_ + ": " + Log::Shorten(Pointer(frames_.size()), kMaxReasonChars) +
                              ": expected at most " + std::to_string(kMaxNesting) +
                              " levels of nested arrays and objects, found deeper ones");
         }
@@ -177,7 +174,7 @@ class DuplicateKeyCheck {
   void Key(const std::string& key) {
     Frame& frame = frames_.back();
     if (std::find(frame.keys.begin(), frame.keys.end(), key) != frame.keys.end()) {
-      throw ContentError(fileName_ + ": " + Shorten(Pointer(frames_.size() - 1) + PointerStep(key), kMaxReasonChars) +
+      throw ContentError(fileName_ + ": " + Log::Shorten(Pointer(frames_.size() - 1) + PointerStep(key), kMaxReasonChars) +
                          ": expected each key once in its object, found this one twice");
     }
     frame.keys.push_back(key);
@@ -215,9 +212,9 @@ nlohmann::json ParseContentText(const std::string& text, const std::string& file
 nlohmann::json ReadContentFile(const std::string& contentDir, const std::string& fileName) {
   const std::string path = (fs::path(contentDir) / fileName).string();
   std::error_code error;
-  if (fs::is_directory(path, error)) throw ContentError(fileName + ": expected a file at " + path + " (it is a folder)");
+  if (fs::is_directory(path, error)) throw ContentError(fileName + ": expected a file at " + Log::ShortenPath(path) + " (it is a folder)");
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw ContentError(fileName + ": expected a readable file at " + path + " (" + std::strerror(errno) + ")");
+  if (!in) throw ContentError(fileName + ": expected a readable file at " + Log::ShortenPath(path) + " (" + std::strerror(errno) + ")");
   std::ostringstream text;
   text << in.rdbuf();
   return ParseContentText(text.str(), fileName);
@@ -232,7 +229,7 @@ void JsonValue::FailBecause(std::string_view expected, std::string_view reason) 
 }
 
 void JsonValue::Throw(const std::string& problem) const {
-  throw ContentError(source_->fileName + ": " + (pointer_.empty() ? "/" : pointer_) + ": " + problem);
+  throw ContentError(source_->fileName + ": " + (pointer_.empty() ? "/" : Log::Shorten(pointer_, kMaxReasonChars)) + ": " + problem);
 }
 
 float JsonValue::Float() const {
@@ -255,6 +252,14 @@ float JsonValue::FloatAbove(float exclusiveMin) const {
   const float number = Float();
   if (!(number > exclusiveMin)) Fail(expected);
   return number;
+}
+
+float JsonValue::FloatAbove(float exclusiveMin, float max) const {
+  const std::string expected = "a number above " + FormatNumber(exclusiveMin) + " and at most " + FormatNumber(max);
+  if (!value_ || !value_->is_number()) Fail(expected);
+  const double number = value_->get<double>();
+  if (!(number > exclusiveMin) || number > max) Fail(expected);
+  return static_cast<float>(number);
 }
 
 int32_t JsonValue::Int(int32_t min, int32_t max) const {
@@ -308,6 +313,25 @@ Vec3 JsonValue::Vec3Value() const {
   return {v[0], v[1], v[2]};
 }
 
+std::vector<float> JsonValue::NumbersWithin(size_t count, std::string_view names, float maxMagnitude) const {
+  const std::string expected = std::to_string(count) + " numbers " + std::string(names) + ", each from " +
+                               FormatNumber(-maxMagnitude) + " to " + FormatNumber(maxMagnitude);
+  const std::vector<float> numbers = Numbers(count, expected);
+  for (float number : numbers)
+    if (std::fabs(number) > maxMagnitude) Fail(expected);
+  return numbers;
+}
+
+Vec2 JsonValue::Vec2Value(float maxMagnitude) const {
+  const std::vector<float> v = NumbersWithin(2, "[x, y]", maxMagnitude);
+  return {v[0], v[1]};
+}
+
+Vec3 JsonValue::Vec3Value(float maxMagnitude) const {
+  const std::vector<float> v = NumbersWithin(3, "[x, y, z]", maxMagnitude);
+  return {v[0], v[1], v[2]};
+}
+
 std::vector<JsonValue> JsonValue::Array() const {
   if (!value_ || !value_->is_array()) Fail("an array");
   std::vector<JsonValue> elements;
@@ -338,7 +362,7 @@ JsonObject JsonValue::Object(std::initializer_list<std::string_view> knownKeys) 
     std::string list;
     for (std::string_view k : knownKeys) list += (list.empty() ? "" : ", ") + std::string(k);
     JsonValue(&ignored, source_, pointer_ + PointerStep(key))
-        .Throw("expected a known key (" + list + "), found the unknown key \"" + key + "\"");
+        .Throw("expected a known key (" + list + "), found the unknown key \"" + Log::Shorten(key) + "\"");
   }
   return JsonObject(*this);
 }

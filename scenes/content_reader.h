@@ -59,12 +59,15 @@ class JsonValue {
   float Float() const;
   float Float(float min, float max) const;        // inclusive range
   float FloatAbove(float exclusiveMin) const;
+  float FloatAbove(float exclusiveMin, float max) const;  // above exclusiveMin, at most max
   int32_t Int(int32_t min, int32_t max) const;    // inclusive range
   bool Bool() const;
   std::string String() const;
   Color ColorValue() const;                       // [r, g, b, a], each in [0, 1]
   Vec2 Vec2Value() const;                         // [x, y]
   Vec3 Vec3Value() const;                         // [x, y, z]
+  Vec2 Vec2Value(float maxMagnitude) const;       // [x, y], each from -maxMagnitude to maxMagnitude
+  Vec3 Vec3Value(float maxMagnitude) const;       // [x, y, z], each from -maxMagnitude to maxMagnitude
   std::vector<JsonValue> Array() const;
   // A path relative to the content folder that stays inside it: not absolute, no "..".
   std::string RelativePath() const;
@@ -76,6 +79,7 @@ class JsonValue {
  private:
   friend class JsonObject;
   std::vector<float> Numbers(size_t count, std::string_view expected) const;
+  std::vector<float> NumbersWithin(size_t count, std::string_view names, float maxMagnitude) const;
   [[noreturn]] void Throw(const std::string& problem) const;
 
   const nlohmann::json* value_;

@@ -10,13 +10,15 @@
 #include "platform/particle_system.h"
 #include "platform/scene.h"
 #include "platform/sprite_renderer.h"
+#include "scenes/content_limits.h"
 
 namespace {
+
+using namespace content_limits;
 
 constexpr int32_t kMaxSortingOrder = 32767;
 constexpr int32_t kMaxBurstCount = 1000;
 constexpr float kMaxSeconds = 60;
-constexpr float kMaxSpeed = 1000;  // units/s
 constexpr int32_t kMaxParticles = 10000;
 
 // The authored settings of a ParticleSystem.
@@ -72,13 +74,13 @@ ParticleSettings ParseParticleSettings(const JsonValue& value) {
   if (auto v = o.Optional("looping")) settings.looping = v->Bool();
   if (auto v = o.Optional("duration")) settings.duration = v->Float(0, kMaxSeconds);
   if (auto v = o.Optional("maxParticles")) settings.maxParticles = v->Int(0, kMaxParticles);
-  if (auto v = o.Optional("shapeRadius")) settings.shapeRadius = v->Float(0, kMaxSpeed);
+  if (auto v = o.Optional("shapeRadius")) settings.shapeRadius = v->Float(0, kMaxSize);
   if (auto v = o.Optional("scaleWithObject")) settings.scaleWithObject = v->Bool();
   if (auto v = o.Optional("lifetimeSeconds")) settings.lifetimeSeconds = v->Float(0, kMaxSeconds);
   ParseParticleSpeeds(o, settings);
-  if (auto v = o.Optional("startSize")) settings.startSize = v->Float(0, kMaxSpeed);
-  if (auto v = o.Optional("endSizeFactor")) settings.endSizeFactor = v->Float(0, kMaxSpeed);
-  if (auto v = o.Optional("gravity")) settings.gravity = v->Vec2Value();
+  if (auto v = o.Optional("startSize")) settings.startSize = v->Float(0, kMaxSize);
+  if (auto v = o.Optional("endSizeFactor")) settings.endSizeFactor = v->Float(0, kMaxScale);
+  if (auto v = o.Optional("gravity")) settings.gravity = v->Vec2Value(kMaxSpeed);
   if (auto v = o.Optional("fadeOut")) settings.fadeOut = v->Bool();
   if (auto v = o.Optional("sortingOrder")) settings.sortingOrder = SortingOrder(*v);
   if (auto v = o.Optional("playOnAwake")) settings.playOnAwake = v->Bool();
@@ -109,14 +111,14 @@ void AddParticles(Object& root, const ParticleSettings& settings) {
 
 // A single number is a uniform scale.
 Vec3 ParseScale(const JsonValue& value) {
-  if (value.IsNumber()) return Vec3::One() * value.Float();
+  if (value.IsNumber()) return Vec3::One() * value.Float(-kMaxScale, kMaxScale);
   if (!value.IsArray()) value.Fail("a number or 3 numbers [x, y, z]");
-  return value.Vec3Value();
+  return value.Vec3Value(kMaxScale);
 }
 
 void ParseTransform(const JsonObject& o, Template& t) {
   if (auto v = o.Optional("name")) t.name = v->String();
-  if (auto v = o.Optional("position")) t.position = v->Vec3Value();
+  if (auto v = o.Optional("position")) t.position = v->Vec3Value(kMaxPosition);
   if (auto v = o.Optional("rotation")) t.rotation = v->Vec3Value();
   if (auto v = o.Optional("scale")) t.scale = ParseScale(*v);
   if (auto v = o.Optional("layer")) t.layer = ParseLayer(*v);

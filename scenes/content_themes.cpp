@@ -10,11 +10,12 @@
 #include "platform/behaviour_registry.h"
 #include "platform/log.h"
 #include "scenes/content.h"
+#include "scenes/content_limits.h"
 #include "scenes/content_templates.h"
 
 namespace {
 
-constexpr float kMaxGravityScale = 1000;
+using namespace content_limits;
 
 std::vector<SpriteRef> ParseSpriteList(const JsonValue& value) {
   std::vector<SpriteRef> sprites;
@@ -40,8 +41,8 @@ std::string ParseSoundName(const JsonValue& value, const std::vector<std::string
 std::string ParseBehaviourName(const JsonValue& value, const std::string& themeLabel) {
   std::string name = value.String();
   if (!name.empty() && !BehaviourRegistry::Has(name))
-    Log::Warning(value.source().fileName, ": ", value.pointer(), ": theme ", themeLabel, " names the effect \"",
-                 name, "\", which no class is registered for; its enemies get no effect");
+    Log::Warning(value.source().fileName, ": ", Log::Shorten(value.pointer(), 200), ": theme ", themeLabel, " names the effect \"",
+                 Log::Shorten(name), "\", which no class is registered for; its enemies get no effect");
   return name;
 }
 
@@ -100,7 +101,7 @@ void CheckExpandedSkins(const JsonObject& o, const Theme& theme, const std::vect
 
 void ParseLooks(const JsonObject& o, Theme& theme) {
   if (auto v = o.Optional("background")) theme.background = LoadOptionalSprite(*v);
-  if (auto v = o.Optional("pixelsPerUnit")) theme.pixelsPerUnit = v->FloatAbove(0);
+  if (auto v = o.Optional("pixelsPerUnit")) theme.pixelsPerUnit = v->Float(kMinPixelsPerUnit, kMaxPixelsPerUnit);
   if (auto v = o.Optional("backgroundColor")) theme.backgroundColor = v->ColorValue();
   if (auto v = o.Optional("displayImage")) theme.displayImage = LoadOptionalSprite(*v);
   if (auto v = o.Optional("displayColor")) theme.displayColor = v->ColorValue();
@@ -108,7 +109,7 @@ void ParseLooks(const JsonObject& o, Theme& theme) {
 
 void ParsePhysics(const JsonObject& o, Theme& theme) {
   if (auto v = o.Optional("freezeRotation")) theme.freezeRotation = v->Bool();
-  if (auto v = o.Optional("gravity")) theme.gravity = v->Float(-kMaxGravityScale, kMaxGravityScale);
+  if (auto v = o.Optional("gravity")) theme.gravity = v->Float(-kMaxDrag, kMaxDrag);
 }
 
 // Every difficulty an enemy kind carries needs its tint, and its sprite unless one sprite
@@ -131,7 +132,7 @@ Theme ParseTheme(const JsonValue& value, size_t id, const ThemeChecks& checks) {
                                      "childPrefab", "background", "pixelsPerUnit", "backgroundColor",
                                      "freezeRotation", "gravity", "extraRef", "displayImage", "displayColor"});
   std::string label = std::to_string(id);
-  if (auto v = o.Optional("name")) label += " (\"" + v->String() + "\")";
+  if (auto v = o.Optional("name")) label += " (\"" + Log::Shorten(v->String()) + "\")";
   Theme theme;
   if (auto v = o.Optional("price")) theme.price = v->Int(0, std::numeric_limits<int32_t>::max());
   ParseSkins(o, theme);
@@ -143,8 +144,8 @@ Theme ParseTheme(const JsonValue& value, size_t id, const ThemeChecks& checks) {
   CheckDifficulties(o, theme, checks.difficulties);
   CheckExpandedSkins(o, theme, checks.difficulties);
   if (const std::string missing = MissingEffectPart(theme, decoration); !missing.empty())
-    Log::Warning(value.source().fileName, ": ", value.pointer(), ": theme ", label, " has the effect ",
-                 theme.behaviourName, " but not ", missing, "; its enemies go without that part");
+    Log::Warning(value.source().fileName, ": ", Log::Shorten(value.pointer(), 200), ": theme ", label, " has the effect ",
+                 Log::Shorten(theme.behaviourName), " but not ", missing, "; its enemies go without that part");
   return theme;
 }
 

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/log.h"
 #include "scenes/content.h"
 #include "scenes/content_reader.h"
 #include "util/saved_progress.h"
@@ -53,9 +54,9 @@ bool IsReservedKey(std::string_view key) {
 std::string ParseSaveKey(const JsonValue& value, const std::vector<UpgradeData>& earlier) {
   std::string key = value.String();
   if (key.empty()) value.Fail("a save key name");
-  if (IsReservedKey(key)) value.FailBecause("a save key of its own", "\"" + key + "\" is a key the game saves other progress under");
+  if (IsReservedKey(key)) value.FailBecause("a save key of its own", "\"" + Log::Shorten(key) + "\" is a key the game saves other progress under");
   for (const UpgradeData& other : earlier)
-    if (other.saveKeyName == key) value.FailBecause("a save key of its own", "\"" + key + "\" is used by an earlier row");
+    if (other.saveKeyName == key) value.FailBecause("a save key of its own", "\"" + Log::Shorten(key) + "\" is used by an earlier row");
   return key;
 }
 

@@ -4,31 +4,41 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
+#include "platform/log.h"
 #include "platform/time.h"
 
 void Trace::Open(const std::string& path) {
   Close();
   std::FILE* file = std::fopen(path.c_str(), "w");
-  if (!file) throw std::runtime_error("cannot write the trace file " + path + ": " + std::strerror(errno));
+  if (!file) throw std::runtime_error("cannot write the trace file " + Log::ShortenPath(path) + ": " + std::strerror(errno));
+  std::setvbuf(file, nullptr, _IOLBF, BUFSIZ);
   file_ = file;
   owned_ = true;
+  name_ = "the trace file " + Log::ShortenPath(path);
 }
 
 void Trace::OpenStream(std::FILE* stream) {
   Close();
   file_ = stream;
   owned_ = false;
+  name_ = "the trace stream";
 }
 
-void Trace::Close() {
-  if (!file_) return;
-  if (owned_)
-    std::fclose(file_);
-  else
-    std::fflush(file_);
+std::string Trace::Close() {
+  if (file_) {
+    const bool flushed = std::fflush(file_) == 0 && !std::ferror(file_);
+    if (!flushed) WriteFailed();
+    if (owned_ && std::fclose(file_) != 0 && flushed) WriteFailed();
+  }
   file_ = nullptr;
   owned_ = false;
+  return std::exchange(failure_, {});
+}
+
+void Trace::WriteFailed() {
+  if (failure_.empty()) failure_ = "cannot write " + name_ + ": " + std::strerror(errno ? errno : EIO);
 }
 
 std::string Trace::Escape(std::string_view text) {
@@ -56,6 +66,10 @@ std::string Trace::Escape(std::string_view text) {
 
 Trace::Line::Line(std::string_view event) {
   if (!file_) return;
+  if (!failure_.empty()) {
+    const std::string failure = Close();
+    throw std::runtime_error(failure);
+  }
   char head[64];
   std::snprintf(head, sizeof head, "{\"frame\":%lld,\"t\":%.4f,\"event\":\"", static_cast<long long>(Time::FrameCount()),
                 Time::GameTime());
@@ -67,7 +81,7 @@ Trace::Line::Line(std::string_view event) {
 Trace::Line::~Line() {
   if (!file_ || text_.empty()) return;
   text_ += "}\n";
-  std::fwrite(text_.data(), 1, text_.size(), file_);
+  if (std::fwrite(text_.data(), 1, text_.size(), file_) != text_.size()) WriteFailed();
 }
 
 void Trace::Line::Key(std::string_view key) {

@@ -11,6 +11,8 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/log.h"
+
 namespace {
 constexpr size_t kFieldCount = 6;
 
@@ -76,10 +78,10 @@ class LineReader {
       Fail("time " + std::string(fields[0]) + " is earlier than the line before (" + Format(lastTime_) + ")");
     lastTime_ = touch.timeSeconds;
     std::optional<int> finger = ParseInteger(fields[1]);
-    if (!finger) Fail("finger id '" + std::string(fields[1]) + "' is not an integer");
+    if (!finger) Fail("finger id '" + Log::Shorten(fields[1]) + "' is not an integer");
     touch.fingerId = *finger;
     std::optional<TouchPhase> phase = ParsePhase(fields[2]);
-    if (!phase) Fail("phase '" + std::string(fields[2]) + "' is not one of began, moved, ended, canceled");
+    if (!phase) Fail("phase '" + Log::Shorten(fields[2]) + "' is not one of began, moved, ended, canceled");
     touch.phase = *phase;
     if (named)
       touch.control = std::string(fields[3].substr(1));
@@ -94,7 +96,7 @@ class LineReader {
  private:
   double Number(std::string_view text, const char* what) {
     std::optional<double> value = ParseNumber(text);
-    if (!value) Fail(std::string(what) + " '" + std::string(text) + "' is not a number");
+    if (!value) Fail(std::string(what) + " '" + Log::Shorten(text) + "' is not a number");
     return *value;
   }
 
@@ -146,16 +148,16 @@ TouchScript TouchScript::Parse(std::string_view text, const std::string& fileNam
 TouchScript TouchScript::Load(const std::string& path) {
   std::error_code error;
   if (std::filesystem::is_directory(path, error))
-    throw TouchScriptError(path + ": cannot read the touch script: it is a directory");
+    throw TouchScriptError(Log::ShortenPath(path) + ": cannot read the touch script: it is a directory");
   std::ifstream file(path, std::ios::binary);
-  if (!file) throw TouchScriptError(path + ": cannot read the touch script: " + std::strerror(errno));
+  if (!file) throw TouchScriptError(Log::ShortenPath(path) + ": cannot read the touch script: " + std::strerror(errno));
   // Read at most one byte past the cap: a device like /dev/zero never ends.
   std::string text(kMaxScriptBytes + 1, '\0');
   file.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (file.bad()) throw TouchScriptError(path + ": cannot read the touch script");
+  if (file.bad()) throw TouchScriptError(Log::ShortenPath(path) + ": cannot read the touch script");
   text.resize(static_cast<size_t>(file.gcount()));
   if (text.size() > kMaxScriptBytes)
-    throw TouchScriptError(path + ": the touch script is larger than the limit of " +
+    throw TouchScriptError(Log::ShortenPath(path) + ": the touch script is larger than the limit of " +
                            std::to_string(kMaxScriptBytes / (1024 * 1024)) + " MiB");
   return Parse(text, path);
 }
@@ -166,7 +168,7 @@ void TouchScript::FeedUntil(double gameTimeSeconds, TouchTracker& tracker) {
     if (!e.control.empty()) {
       std::optional<Vec2> at = resolver_ ? resolver_(e.control) : std::nullopt;
       if (!at)
-        throw TouchScriptError(fileName_ + ":" + std::to_string(e.line) + ": no control named '" + e.control + "' is shown");
+        throw TouchScriptError(fileName_ + ":" + std::to_string(e.line) + ": no control named '" + Log::Shorten(e.control) + "' is shown");
       e.positionPx = *at;
     }
     switch (e.phase) {

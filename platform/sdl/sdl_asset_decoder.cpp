@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "platform/log.h"
 #include "platform/sdl/sdl_image_loader.h"
 #include "platform/sdl/sdl_wav_loader.h"
 
@@ -12,7 +13,7 @@ void SdlAssetDecoder::CheckImage(const std::vector<uint8_t>& bytes, const std::s
   SDL_Surface* surface = DecodeImage(bytes, path, false);
   const bool sizeMatches = surface->w == info.widthPx && surface->h == info.heightPx;
   SDL_FreeSurface(surface);
-  if (!sizeMatches) throw std::runtime_error(path + ": the pixels do not match the size in the header");
+  if (!sizeMatches) throw std::runtime_error(Log::ShortenPath(path) + ": the pixels do not match the size in the header");
 }
 
 AudioClip SdlAssetDecoder::DecodeWav(const std::vector<uint8_t>& bytes, const std::string& path) {

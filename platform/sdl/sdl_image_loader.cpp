@@ -3,15 +3,21 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 #include "platform/image_info.h"
+#include "platform/log.h"
 
 namespace {
 
 std::runtime_error Failure(const std::string& path, const std::string& reason) {
-  return std::runtime_error(path + ": " + reason);
+  return std::runtime_error(Log::ShortenPath(path) + ": " + reason);
 }
 
 bool IsCssSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
@@ -56,6 +62,64 @@ std::vector<uint8_t> WithCompactStyles(const std::vector<uint8_t>& bytes) {
   return {text.begin(), text.end()};
 }
 
+// Collects what is written to stderr while alive. libpng writes its errors and warnings
+// there ("libpng error: ..."), before SDL_image reports its own words: caught here, they
+// end up inside the game's one line instead of ahead of it. Lines that are not libpng's
+// (another thread's) go on to stderr. A browser has no descriptors to swap: nothing is
+// caught there.
+class StderrCapture {
+ public:
+  StderrCapture() {
+#ifndef __EMSCRIPTEN__
+    std::fflush(stderr);
+    file_ = std::tmpfile();
+    saved_ = file_ ? ::dup(STDERR_FILENO) : -1;
+    if (saved_ < 0 || ::dup2(::fileno(file_), STDERR_FILENO) < 0) Restore();
+#endif
+  }
+  ~StderrCapture() { Finish(); }
+  StderrCapture(const StderrCapture&) = delete;
+  StderrCapture& operator=(const StderrCapture&) = delete;
+
+  // Puts stderr back and returns libpng's words, each line's prefix dropped, joined by "; ".
+  std::string Finish() {
+    if (!file_) return {};
+    std::fflush(stderr);
+    Restore();
+    std::string text, others;
+    std::rewind(file_);
+    char line[1024];
+    while (std::fgets(line, sizeof line, file_)) {
+      std::string_view l(line);
+      while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.remove_suffix(1);
+      if (l.rfind("libpng ", 0) == 0) {
+        const size_t colon = l.find(": ");
+        text += (text.empty() ? "" : "; ") + std::string(colon == std::string_view::npos ? l : l.substr(colon + 2));
+      } else {
+        others += std::string(l) + "\n";
+      }
+    }
+    std::fclose(file_);
+    file_ = nullptr;
+    if (!others.empty()) std::fputs(others.c_str(), stderr);
+    return text;
+  }
+
+ private:
+  void Restore() {
+    if (saved_ >= 0) {
+      ::dup2(saved_, STDERR_FILENO);
+      ::close(saved_);
+      saved_ = -1;
+    } else if (file_) {
+      std::fclose(file_);
+      file_ = nullptr;
+    }
+  }
+  std::FILE* file_ = nullptr;
+  int saved_ = -1;
+};
+
 SDL_RWops* OpenBytes(const std::vector<uint8_t>& bytes) {
   return SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
 }
@@ -92,11 +156,21 @@ SDL_Surface* DecodeImage(const std::vector<uint8_t>& bytes, const std::string& p
   const std::vector<uint8_t>& source = isVector ? (compacted = WithCompactStyles(bytes)) : bytes;
   SDL_RWops* rw = OpenBytes(source);
   if (!rw) throw Failure(path, SDL_GetError());
-  SDL_Surface* decoded = isVector ? IMG_LoadSizedSVG_RW(rw, widthPx, heightPx) : IMG_Load_RW(rw, 0);
+  SDL_Surface* decoded = nullptr;
+  std::string decoderSaid;
+  if (isVector) {
+    decoded = IMG_LoadSizedSVG_RW(rw, widthPx, heightPx);
+  } else {
+    StderrCapture capture;
+    decoded = IMG_Load_RW(rw, 0);
+    decoderSaid = capture.Finish();
+  }
   SDL_RWclose(rw);
   if (!decoded) {
-    const char* why = IMG_GetError();
-    throw Failure(path, std::string("not a decodable image") + (why && *why ? std::string(" (") + why + ")" : ""));
+    std::string why = IMG_GetError() ? IMG_GetError() : "";
+    while (!why.empty() && why.back() == '.') why.pop_back();
+    if (!decoderSaid.empty()) why += (why.empty() ? "" : ": ") + Log::Shorten(decoderSaid, 200);
+    throw Failure(path, std::string("not a decodable image") + (why.empty() ? "" : " (" + why + ")"));
   }
   if (decoded->w <= 0 || decoded->h <= 0) {
     SDL_FreeSurface(decoded);

@@ -2,28 +2,54 @@
 
 #include <SDL.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 
+#include "platform/log.h"
+
 namespace {
 [[noreturn]] void Fail(const std::string& path, const std::string& reason) {
-  throw std::runtime_error(path + ": " + reason);
+  throw std::runtime_error(Log::ShortenPath(path) + ": " + reason);
 }
 
-// Runs the decoded samples through an SDL audio stream to float, one channel, same rate.
-std::vector<float> ToMonoFloat(const SDL_AudioSpec& spec, Uint8* data, Uint32 lengthBytes, const std::string& path) {
-  std::unique_ptr<SDL_AudioStream, decltype(&SDL_FreeAudioStream)> stream(
-      SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 1, spec.freq), &SDL_FreeAudioStream);
-  if (!stream) Fail(path, std::string("cannot convert its format: ") + SDL_GetError());
-  if (SDL_AudioStreamPut(stream.get(), data, static_cast<int>(lengthBytes)) != 0 ||
-      SDL_AudioStreamFlush(stream.get()) != 0) {
-    Fail(path, std::string("cannot convert its samples: ") + SDL_GetError());
+// One sample of format at bytes as a float in [-1, 1] (float files may go past it).
+float SampleAt(const Uint8* bytes, SDL_AudioFormat format) {
+  const bool big = SDL_AUDIO_ISBIGENDIAN(format);
+  auto word = [&](int size) {
+    uint32_t value = 0;
+    for (int i = 0; i < size; ++i) value |= uint32_t{bytes[big ? size - 1 - i : i]} << (8 * i);
+    return value;
+  };
+  switch (SDL_AUDIO_BITSIZE(format)) {
+    case 8: return SDL_AUDIO_ISSIGNED(format) ? static_cast<int8_t>(bytes[0]) / 128.0f : (bytes[0] - 128) / 128.0f;
+    case 16: return static_cast<int16_t>(word(2)) / 32768.0f;
+    case 32:
+      if (SDL_AUDIO_ISFLOAT(format)) {
+        const uint32_t raw = word(4);
+        float value;
+        std::memcpy(&value, &raw, sizeof value);
+        return value;
+      }
+      return static_cast<float>(static_cast<int32_t>(word(4)) / 2147483648.0);
+    default: return 0;
   }
-  std::vector<float> samples(static_cast<size_t>(SDL_AudioStreamAvailable(stream.get())) / sizeof(float));
-  const int bytes = static_cast<int>(samples.size() * sizeof(float));
-  if (bytes > 0 && SDL_AudioStreamGet(stream.get(), samples.data(), bytes) != bytes) {
-    Fail(path, std::string("cannot convert its samples: ") + SDL_GetError());
+}
+
+// The decoded samples as mono floats, each frame the mean of its channels, written straight
+// into the clip's own buffer: no copy of the sound in another format on the way.
+std::vector<float> ToMonoFloat(const SDL_AudioSpec& spec, const Uint8* data, Uint32 lengthBytes, const std::string& path) {
+  const int bits = SDL_AUDIO_BITSIZE(spec.format);
+  if (bits != 8 && bits != 16 && bits != 32) Fail(path, "samples of " + std::to_string(bits) + " bits cannot be read");
+  const size_t sampleBytes = static_cast<size_t>(bits / 8);
+  const size_t frameBytes = sampleBytes * spec.channels;
+  std::vector<float> samples(lengthBytes / frameBytes);
+  for (size_t frame = 0; frame < samples.size(); ++frame) {
+    float sum = 0;
+    for (int channel = 0; channel < spec.channels; ++channel)
+      sum += SampleAt(data + frame * frameBytes + static_cast<size_t>(channel) * sampleBytes, spec.format);
+    samples[frame] = sum / spec.channels;
   }
   return samples;
 }

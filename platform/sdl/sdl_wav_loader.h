@@ -1,6 +1,7 @@
 #pragma once
-// Reads WAV files with SDL_LoadWAV_RW and converts any PCM, float, ADPCM or companded format,
-// at any channel count SDL can downmix, to a mono float clip at the file's own rate. The SDL
+// Reads WAV files with SDL_LoadWAV_RW (PCM, float, ADPCM and companded formats, which it
+// gives as 8, 16 or 32-bit samples) and turns them into a mono float clip at the file's own
+// rate, each frame the mean of its channels, straight into the clip's buffer. The SDL
 // asset decoder's WAV reader.
 
 #include <cstdint>

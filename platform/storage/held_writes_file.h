@@ -14,6 +14,10 @@
 //
 // Records are checksummed and read up to the first that does not read whole, or that
 // belongs to an older epoch than the first in its region; zeros are never a record.
+//
+// The file opens with a header that names the store it belongs to (its random id), so the
+// records of a file left beside another save, or copied in from one, are never taken for
+// this store's: Open refuses such a file, and its caller sets it aside.
 
 #include <cstdint>
 #include <memory>
@@ -34,11 +38,21 @@ class HeldWritesFile {
   // during one restart of the log even in a burst of writes without gaps.
   static constexpr size_t kRegionBytes = 64 * 1024;
   static constexpr size_t kMaxKeyBytes = 1024;
+  // The header's block, before the two regions.
+  static constexpr size_t kHeaderBytes = 4096;
 
-  // Opens or creates the file at path and makes both regions take up blocks on disk.
-  // Null, with error set, when the file cannot be opened or another program (another copy
-  // of the game) holds it.
-  static std::unique_ptr<HeldWritesFile> Open(const std::string& path, std::string& error);
+  struct Opening {
+    std::unique_ptr<HeldWritesFile> file;
+    std::string error;    // why it could not be opened, when file is null
+    std::string foreign;  // when file is null: why the file at path is not this store's
+  };
+
+  // Opens or creates the file at path for the store whose id is storeId (never 0), and
+  // makes the header and both regions take up blocks on disk. A new file, or one of zeros
+  // (a crash before anything was written), gets the header. No file when it cannot be
+  // opened, when another program (another copy of the game) holds it, or when it already
+  // holds data without this store's header (foreign says what it holds).
+  static Opening Open(const std::string& path, uint32_t storeId);
   ~HeldWritesFile();
   HeldWritesFile(const HeldWritesFile&) = delete;
   HeldWritesFile& operator=(const HeldWritesFile&) = delete;

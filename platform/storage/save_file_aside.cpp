@@ -88,3 +88,19 @@ SaveFileAside MoveSaveFileAside(const std::string& path) {
   result.moved = true;
   return result;
 }
+
+std::string MoveFileAside(const std::string& file, std::string_view tag, std::string& error) {
+  const std::string base = file + "." + std::string(tag) + "-" + LocalTimeStamp();
+  for (int attempt = 1; attempt <= kMaxAsideAttempts; ++attempt) {
+    const std::string candidate = attempt == 1 ? base : base + "-" + std::to_string(attempt);
+    if (NameTaken(candidate)) continue;
+    std::error_code failed = RenameWithoutReplacing(file, candidate);
+    if (!failed) return candidate;
+    if (failed != std::errc::file_exists) {
+      error = "cannot rename it to '" + candidate + "': " + failed.message();
+      return {};
+    }
+  }
+  error = "no free name to move it to";
+  return {};
+}

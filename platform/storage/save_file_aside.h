@@ -19,3 +19,7 @@ struct SaveFileAside {
 // Renames path, then its companions, each when present, to a free aside name
 // stamped with the local time (yyyymmdd-hhmmss). Never replaces an existing file.
 SaveFileAside MoveSaveFileAside(const std::string& path);
+
+// Renames one file to the first free "<file>.<tag>-<stamp>", "-2", ..., never replacing
+// a file. The new name, or empty with error set.
+std::string MoveFileAside(const std::string& file, std::string_view tag, std::string& error);

@@ -2,75 +2,96 @@
 
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/stat.h>
-#include <stdlib.h>
 #include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <map>
 #include <filesystem>
 #include <limits>
-#include <system_error>
-#include <algorithm>
-#include <vector>
-#include <cerrno>
-#include <cstring>
+#include <map>
 #include <mutex>
 #include <optional>
+#include <system_error>
+#include <vector>
 
 #include "platform/log.h"
-#include "platform/memory_saved_values.h"
 #include "platform/storage/held_writes_file.h"
 #include "platform/storage/save_file_aside.h"
+#include "platform/storage/save_file_rescue.h"
 #include "platform/storage/sqlite_store_file.h"
+#include "platform/storage/store_salvage.h"
 #include "platform/storage/wal_checkpointer.h"
 
 namespace fs = std::filesystem;
 
+using ValueMap = std::map<std::string, int32_t, std::less<>>;
+
 struct SqliteSavedValues::Impl {
   std::string path;
+  SqliteSavedValuesOptions options;
+  // Null while no file takes writes: one that could not be written at start, or none at all.
   sqlite3* connection = nullptr;
-  sqlite3_stmt* get = nullptr;
   sqlite3_stmt* set = nullptr;
   sqlite3_stmt* deleteAll = nullptr;
   std::unique_ptr<WalCheckpointer> checkpointer;
   // Where writes go while the checkpointer restarts the log; null without a checkpointer.
   std::unique_ptr<HeldWritesFile> heldFile;
-  // The last read failed and was logged; a later success ends the run.
-  bool readsFailing = false;
-  bool checkpointsFailing = false;
-  // Values newer than the file, read from here: those held back while the log restarted
-  // (in heldFile too) and those the file did not take (a full disk, a file gone
+  uint32_t storeId = 0;
+  // What every read gives: the file's values as the store opened it, with every write of
+  // this session over them.
+  ValueMap values;
+  // This session's writes that the file does not hold yet: those held back while the log
+  // restarted (in heldFile too) and those the file did not take (a full disk, a file gone
   // read-only). They are written with the next write, or, while writes fail, with later
   // writes (at most once per retryEvery) and at each checkpoint, until the file takes them.
-  std::map<std::string, int32_t, std::less<>> held;
-  bool heldDeleteAll = false;  // a DeleteAll among them: other keys read as absent
+  ValueMap pending;
+  bool pendingDeleteAll = false;  // a DeleteAll among them, to be done before the rest
   bool writesFailing = false;
-  // The epoch of the held-writes records that the last start took into held, or 0.
+  // Without a connection: whether a later try may open the file and save into it. Only
+  // when the store read the file's values at start (or there was no file): the session's
+  // writes are then changes to what the file holds.
+  bool reopenable = false;
+  bool logPresized = false;
+  bool checkpointsFailing = false;
+  // The epoch of the held-writes records that the last start took into pending, or 0.
   uint32_t replayedEpoch = 0;
   std::chrono::steady_clock::time_point nextRetry;
-  std::chrono::milliseconds retryEvery{1000};
+
+  // A store that never writes a file: the file at path could not even be read.
+  static std::unique_ptr<Impl> MemoryOnly(const std::string& path, const std::string& reason,
+                                          const SqliteSavedValuesOptions& options);
+  // A store on a file that can be read but not written now: it plays on the values the
+  // file holds and tries the file again later. A damaged file is read as well as it can
+  // be, but not tried again: the next start salvages it and moves it aside.
+  static std::unique_ptr<Impl> Unwritable(const std::string& path, const std::string& reason,
+                                          const SqliteSavedValuesOptions& options, bool damaged);
 
   ~Impl();
-  bool PrepareStatements();
+  // Takes a connection that OpenStoreFile set up as the file writes go to.
+  bool Attach(StoreFileOpening opening);
   void OpenHeldWrites();
-  void StartCheckpointer(const SqliteSavedValuesOptions& options);
-  void ReportRead(int rc, std::string_view key);
+  // Moves a -held file that is not this store's out of the way, with one warning.
+  void SetHeldFileAside(const std::string& why);
+  void StartCheckpointer();
   void ReportCheckpointerError();
   void ReportValuesOfAnotherType();
   // A write failed: the first of an episode logs one line.
   void StartFailing(const std::string& what);
-  bool HasHeld() const { return !held.empty() || heldDeleteAll; }
-  // Keeps a write in heldFile and held instead of the store; false when it cannot.
+  bool HasPending() const { return !pending.empty() || pendingDeleteAll; }
+  // Keeps a write in heldFile and pending instead of the store; false when it cannot.
   bool Hold(std::string_view key, int32_t value);
-  // Writes every held value in one transaction; true when the file took them. Unless
+  // Writes every pending value in one transaction; true when the file took them. Unless
   // now, at most once per retryEvery while writes fail.
-  bool WriteHeld(bool now, const char* what = "save values");
+  bool WritePending(bool now, const char* what = "save values");
   bool Write(std::string_view key, int32_t value);
+  // Without a connection: tries to open the file and save what is pending (unless now, at
+  // most once per retryEvery). True when the file took it all.
+  bool TryReopen(bool now);
   // The write gate, held: a checkpoint restarting the log is over and no other starts.
   std::unique_lock<std::mutex> WaitForTheGate();
 };
@@ -78,7 +99,6 @@ struct SqliteSavedValues::Impl {
 namespace {
 
 constexpr size_t kMaxKeysNamed = 5;
-constexpr size_t kMaxShownChars = 24;
 
 // SQLite calls this after every commit on the store's connection.
 int OnWalCommit(void* checkpointer, sqlite3*, const char*, int walPages) {
@@ -111,93 +131,15 @@ bool Prepare(sqlite3* connection, const char* sql, sqlite3_stmt** statement) {
 
 bool Succeeded(int rc) { return rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW; }
 
-std::string Shown(std::string text) {
-  if (text.size() > kMaxShownChars) text = text.substr(0, kMaxShownChars - 3) + "...";
-  return text;
-}
-
-std::unique_ptr<SavedValues> InMemoryInstead(const std::string& path, const std::string& reason) {
-  Log::Error("Saved values: cannot keep a save file at '", path, "' (", reason,
-             "); using an in-memory store, progress will not be saved");
-  return std::make_unique<MemorySavedValues>();
-}
-
-bool IsNonEmptyFile(const std::string& name) {
-  std::error_code error;
-  return fs::is_regular_file(name, error) && fs::file_size(name, error) > 0 && !error;
-}
-
-// A -wal holding data beside a main file that is missing or empty. SQLite, opening the
-// main file, would delete such a log, and with it every value it holds.
-bool IsLogWithoutItsFile(const std::string& path) {
-  return IsNonEmptyFile(path + "-wal") && !IsNonEmptyFile(path);
-}
-
-void RemoveScratch(const std::string& scratch) {
-  if (scratch.empty()) return;
-  std::error_code ignored;
-  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(scratch + suffix, ignored);
-}
-
-// A scratch database beside path for salvaging values: the copy that SQLite may write to,
-// so that the files moved aside keep their bytes. Empty on failure, with error set.
-std::string MakeScratch(const std::string& path, std::string& error) {
-  std::string pattern = path + ".salvage-XXXXXX";
-  int fd = mkstemp(pattern.data());
-  if (fd < 0) {
-    error = std::string("cannot make a scratch copy: ") + std::strerror(errno);
-    return {};
+void Assign(ValueMap& map, std::string_view key, int32_t value) {
+  if (auto found = map.find(key); found != map.end()) {
+    found->second = value;
+  } else {
+    map.emplace(std::string(key), value);
   }
-  close(fd);
-  return pattern;
 }
 
-bool CopyInto(const std::string& from, const std::string& to, std::string& error) {
-  std::error_code code;
-  fs::copy_file(from, to, fs::copy_options::overwrite_existing, code);
-  if (code) error = "cannot copy '" + from + "': " + code.message();
-  return !code;
-}
-
-// A log alone: its frames hold the pages last written, the first page among them when the
-// store was new or its main file was emptied after them. Beside a main file of one page of
-// zeros (an empty one would make SQLite delete the log) SQLite reads every page it can
-// from the log and checks the frames' checksums itself.
-std::string ScratchFromLog(const std::string& asideBase, const std::string& path, std::string& error) {
-  const std::string log = asideBase + "-wal";
-  std::ifstream in(log, std::ios::binary);
-  unsigned char header[32] = {};
-  if (!in.read(reinterpret_cast<char*>(header), sizeof header)) {
-    error = "its -wal is shorter than a log's header";
-    return {};
-  }
-  uint32_t pageSize = (uint32_t{header[8]} << 24) | (uint32_t{header[9]} << 16) | (uint32_t{header[10]} << 8) | header[11];
-  if (pageSize == 1) pageSize = 65536;
-  if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) {
-    error = "its -wal does not start with a log's header";
-    return {};
-  }
-  std::string scratch = MakeScratch(path, error);
-  if (scratch.empty()) return {};
-  std::ofstream(scratch, std::ios::binary | std::ios::trunc) << std::string(pageSize, '\0');
-  if (!CopyInto(log, scratch + "-wal", error)) {
-    RemoveScratch(scratch);
-    return {};
-  }
-  return scratch;
-}
-
-std::string ScratchFromFile(const std::string& asideBase, const std::string& path, std::string& error) {
-  std::string scratch = MakeScratch(path, error);
-  if (scratch.empty()) return {};
-  bool copied = CopyInto(asideBase, scratch, error);
-  if (copied && IsNonEmptyFile(asideBase + "-wal")) copied = CopyInto(asideBase + "-wal", scratch + "-wal", error);
-  if (!copied) {
-    RemoveScratch(scratch);
-    return {};
-  }
-  return scratch;
-}
+std::string Quoted(const std::string& path) { return "'" + Log::ShortenPath(path) + "'"; }
 
 // Makes the log file at least pages frames long with zeros past its end, on disk. A write
 // that extends the file while a checkpoint syncs it waited 1-4 ms in measurements (the file
@@ -224,69 +166,67 @@ void PresizeLog(const std::string& log, int pages) {
   ::close(fd);
 }
 
-// What the start found and did about a save file it could not use as it was.
-struct Rescue {
-  std::string problem;    // what was wrong, naming the file
-  std::string asidePath;  // where the files went
-  std::string asideNames; // as the log line names them
-  std::string scratch;    // the copy to salvage rows from, or empty
-  std::string salvageError;
-};
-
 }  // namespace
 
 SqliteSavedValues::Impl::~Impl() {
-  bool allSaved = true;
-  if (HasHeld()) {
+  if (HasPending() && !connection && reopenable) TryReopen(true);
+  if (HasPending() && connection) {
     auto gate = WaitForTheGate();
-    allSaved = WriteHeld(true);
-    if (!allSaved) {
-      Log::Error("Saved values: ", held.size(), " values of this session could not be saved to '", path, "'",
-                 heldFile ? " (those held back during a checkpoint are read again at the next start)" : "");
-    }
+    WritePending(true);
   }
+  if (HasPending() && (connection || reopenable)) {
+    const size_t count = pending.size() + (pendingDeleteAll ? 1 : 0);
+    Log::Error("Saved values: ", CountOfValues(count), " of this session could not be saved to ", Quoted(path),
+               heldFile ? " (those held back during a checkpoint are read again at the next start)" : "");
+  }
+  if (!connection) return;
   checkpointer.reset();  // its connection closes first, so ours is the last and folds the log in
   sqlite3_wal_hook(connection, nullptr, nullptr);
   // Every record in it is in the store now.
-  if (heldFile && allSaved) {
+  if (heldFile && !HasPending()) {
     heldFile.reset();
     std::error_code ignored;
     fs::remove(path + "-held", ignored);
   }
-  sqlite3_finalize(get);
   sqlite3_finalize(set);
   sqlite3_finalize(deleteAll);
   if (sqlite3_close(connection) != SQLITE_OK) {
-    Log::Error("Saved values: cannot close '", path, "' cleanly: ", sqlite3_errmsg(connection));
+    Log::Error("Saved values: cannot close ", Quoted(path), " cleanly: ", SqliteMessage(connection));
     sqlite3_close_v2(connection);
   }
 }
 
-bool SqliteSavedValues::Impl::PrepareStatements() {
-  return Prepare(connection, "SELECT value FROM saved_values WHERE key = ?1", &get) &&
-         Prepare(connection,
-                 "INSERT INTO saved_values (key, value) VALUES (?1, ?2) "
-                 "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
-                 &set) &&
-         Prepare(connection, "DELETE FROM saved_values", &deleteAll);
-}
-
-void SqliteSavedValues::Impl::ReportRead(int rc, std::string_view key) {
-  if (Succeeded(rc)) {
-    readsFailing = false;
-    return;
+bool SqliteSavedValues::Impl::Attach(StoreFileOpening opening) {
+  connection = opening.connection;
+  storeId = opening.storeId;
+  const bool prepared = Prepare(connection,
+                                "INSERT INTO saved_values (key, value) VALUES (?1, ?2) "
+                                "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
+                                &set) &&
+                        Prepare(connection, "DELETE FROM saved_values", &deleteAll);
+  if (!prepared) {
+    Log::Error("Saved values: cannot prepare the statements of ", Quoted(path), ": ", SqliteMessage(connection));
+    sqlite3_finalize(set);
+    sqlite3_finalize(deleteAll);
+    set = deleteAll = nullptr;
+    sqlite3_close(connection);
+    connection = nullptr;
+    return false;
   }
-  if (readsFailing) return;
-  readsFailing = true;
-  Log::Error("Saved values: cannot read \"", key, "\" in '", path, "': ", sqlite3_errmsg(connection),
-             "; it reads as its default");
+#ifndef __EMSCRIPTEN__
+  OpenHeldWrites();
+#endif
+  // The log's header, written and synced now rather than by the game's first write.
+  CheckpointAndRestartLog(connection);
+  StartCheckpointer();
+  return true;
 }
 
 void SqliteSavedValues::Impl::StartFailing(const std::string& what) {
-  nextRetry = std::chrono::steady_clock::now() + retryEvery;
+  nextRetry = std::chrono::steady_clock::now() + options.retryFailedWritesEvery;
   if (writesFailing) return;
   writesFailing = true;
-  Log::Error("Saved values: cannot ", what, " in '", path, "': ", sqlite3_errmsg(connection),
+  Log::Error("Saved values: cannot ", what, " in ", Quoted(path), ": ", SqliteMessage(connection),
              "; this session's values are kept in memory and saved again with later saves and at scene loads "
              "(they are lost if the game ends before saving works again)");
 }
@@ -307,21 +247,21 @@ bool SqliteSavedValues::Impl::Hold(std::string_view key, int32_t value) {
   // An epoch goes into the store's 32-bit user_version.
   if (!heldFile || heldFile->Epoch() >= static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) return false;
   if (!heldFile->Append(key, value)) return false;
-  held.insert_or_assign(std::string(key), value);
+  Assign(pending, key, value);
   return true;
 }
 
-bool SqliteSavedValues::Impl::WriteHeld(bool now, const char* what) {
+bool SqliteSavedValues::Impl::WritePending(bool now, const char* what) {
   if (!now && std::chrono::steady_clock::now() < nextRetry) return false;
   const bool recordsInEpoch = heldFile && heldFile->RecordsInEpoch() > 0;
   // The store reaching the records' epoch marks them as taken in.
   const uint32_t epoch = recordsInEpoch ? heldFile->Epoch() : replayedEpoch;
   bool ok = sqlite3_exec(connection, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-  if (ok && heldDeleteAll) {
+  if (ok && pendingDeleteAll) {
     ok = Succeeded(sqlite3_step(deleteAll));
     sqlite3_reset(deleteAll);
   }
-  for (auto entry = held.begin(); ok && entry != held.end(); ++entry) ok = Write(entry->first, entry->second);
+  for (auto entry = pending.begin(); ok && entry != pending.end(); ++entry) ok = Write(entry->first, entry->second);
   if (ok && epoch > 0) {
     const std::string setEpoch = "PRAGMA user_version = " + std::to_string(epoch);
     ok = sqlite3_exec(connection, setEpoch.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -333,44 +273,99 @@ bool SqliteSavedValues::Impl::WriteHeld(bool now, const char* what) {
     return false;
   }
   if (writesFailing) {
-    Log::Info("Saved values: saving to '", path, "' works again; the ", held.size(),
-              " values kept in memory are saved");
+    Log::Info("Saved values: saving to ", Quoted(path), " works again; the ", CountOfValues(pending.size()),
+              " kept in memory are saved");
   }
   writesFailing = false;
-  held.clear();
-  heldDeleteAll = false;
+  pending.clear();
+  pendingDeleteAll = false;
   replayedEpoch = 0;
   if (recordsInEpoch) heldFile->StartEpoch(heldFile->Epoch() + 1);
   return true;
 }
 
-// Writes held back during the last session's final checkpoint, when it ended without
-// closing the store, are newer than anything in the store: they are taken in now.
-void SqliteSavedValues::Impl::OpenHeldWrites() {
+bool SqliteSavedValues::Impl::TryReopen(bool now) {
+  const auto clock = std::chrono::steady_clock::now();
+  if (!reopenable || (!now && clock < nextRetry)) return false;
+  nextRetry = clock + options.retryFailedWritesEvery;
+  // Never waits for another program's lock here: a write of the game is waiting.
+  StoreFileOpening opening = OpenStoreFile(path, std::chrono::milliseconds(0));
+  if (!opening.connection) {
+    if (opening.problem == StoreFileProblem::NotOurStore || opening.problem == StoreFileProblem::IndexDamaged) {
+      reopenable = false;  // moving a file aside is the start's to do, not a write's
+    }
+    return false;
+  }
+  if (!Attach(std::move(opening))) return false;
+  auto gate = WaitForTheGate();
+  return !HasPending() || WritePending(true);
+}
+
+void SqliteSavedValues::Impl::SetHeldFileAside(const std::string& why) {
+  const std::string held = path + "-held";
   std::string error;
-  heldFile = HeldWritesFile::Open(path + "-held", error);
-  if (!heldFile) {
-    Log::Warning("Saved values: ", error, "; writes during a checkpoint will wait for it");
+  const std::string aside = MoveFileAside(held, "foreign", error);
+  if (aside.empty()) {
+    Log::Warning("Saved values: ", Quoted(held), " is not this save's (", why, ") and cannot be moved aside (", error,
+                 "); its writes are not taken in, and writes during a checkpoint will wait for it");
     return;
   }
-  const uint32_t folded = static_cast<uint32_t>(std::max<int32_t>(ReadUserVersion(connection), 0));
-  uint32_t last = folded;
-  for (auto& record : heldFile->ReadAll()) {
-    if (record.epoch <= folded) continue;
-    held.insert_or_assign(std::move(record.key), record.value);
-    last = std::max(last, record.epoch);
+  Log::Warning("Saved values: ", Quoted(held), " is not this save's (", why, "); moved to ", Quoted(aside),
+               ", its writes are not taken in");
+}
+
+// Writes held back during the last session's final checkpoint, when it ended without
+// closing the store, are newer than anything in the store: they are taken in now, unless
+// this session wrote the same key since. A fold writes the records' epoch into the store,
+// and holds only start after the fold before them, so the one epoch whose records the
+// store can lack is the one after the store's: any later one means the file is another
+// save's (or was made by hand), and it is set aside.
+void SqliteSavedValues::Impl::OpenHeldWrites() {
+  const std::string heldPath = path + "-held";
+  HeldWritesFile::Opening opening = HeldWritesFile::Open(heldPath, storeId);
+  if (!opening.file && !opening.foreign.empty()) {
+    SetHeldFileAside(opening.foreign);
+    opening = HeldWritesFile::Open(heldPath, storeId);
   }
-  heldFile->StartEpoch(last + 1);
-  if (last > folded) {
-    replayedEpoch = last;
-    WriteHeld(true);
+  if (!opening.file) {
+    if (opening.foreign.empty()) Log::Warning("Saved values: ", opening.error, "; writes during a checkpoint will wait for it");
+    return;
+  }
+  heldFile = std::move(opening.file);
+  const uint32_t folded = static_cast<uint32_t>(std::max<int32_t>(ReadUserVersion(connection), 0));
+  std::vector<HeldWritesFile::Record> records = heldFile->ReadAll();
+  const auto later = std::count_if(records.begin(), records.end(),
+                                   [&](const HeldWritesFile::Record& r) { return r.epoch > folded + 1; });
+  if (later > 0) {
+    heldFile.reset();
+    SetHeldFileAside(std::to_string(later) + " of its records are of an epoch past the store's " +
+                     std::to_string(folded));
+    opening = HeldWritesFile::Open(heldPath, storeId);
+    if (!opening.file) return;
+    heldFile = std::move(opening.file);
+    records.clear();
+  }
+  bool replayed = false;
+  const bool sessionDeletedAll = pendingDeleteAll;
+  const ValueMap sessionWrites = pending;  // a store that reopens has writes of its own
+  for (auto& record : records) {
+    if (record.epoch != folded + 1) continue;
+    replayed = true;
+    if (sessionDeletedAll || sessionWrites.count(record.key)) continue;
+    Assign(values, record.key, record.value);
+    Assign(pending, record.key, record.value);
+  }
+  heldFile->StartEpoch(folded + (replayed ? 2 : 1));
+  if (replayed) {
+    replayedEpoch = folded + 1;
+    WritePending(true);
   }
 }
 
 void SqliteSavedValues::Impl::ReportCheckpointerError() {
   if (!checkpointer) return;
   if (std::string error = checkpointer->TakeError(); !error.empty()) {
-    Log::Warning("Saved values: a background checkpoint of '", path, "' failed: ", error);
+    Log::Warning("Saved values: a background checkpoint of ", Quoted(path), " failed: ", error);
   }
 }
 
@@ -390,7 +385,7 @@ void SqliteSavedValues::Impl::ReportValuesOfAnotherType() {
     if (++found > kMaxKeysNamed) break;
     auto text = [&](int column) {
       const unsigned char* chars = sqlite3_column_text(find, column);
-      return chars ? Shown(reinterpret_cast<const char*>(chars)) : std::string("null");
+      return chars ? Log::Shorten(reinterpret_cast<const char*>(chars), 24) : std::string("null");
     };
     std::string type = text(1);
     named += (named.empty() ? "" : ", ") + std::string("\"") + text(0) + "\" (" +
@@ -399,13 +394,13 @@ void SqliteSavedValues::Impl::ReportValuesOfAnotherType() {
   sqlite3_finalize(find);
   if (found == 0) return;
   if (found > kMaxKeysNamed) named += " and more";
-  Log::Warning("Saved values: '", path, "' holds values that are not 32-bit integers: ", named,
+  Log::Warning("Saved values: ", Quoted(path), " holds values that are not 32-bit integers: ", named,
                "; each reads as its default and stays in the file until the game saves that key");
 }
 
 // Checkpoints leave the writer's thread: SQLite's automatic checkpoint is turned off and
 // the checkpointer, on its own connection, hears the log's length after each commit.
-void SqliteSavedValues::Impl::StartCheckpointer(const SqliteSavedValuesOptions& options) {
+void SqliteSavedValues::Impl::StartCheckpointer() {
 #ifdef __EMSCRIPTEN__
   // A browser page has no threads: SQLite checkpoints during writes (in memory, quick).
   sqlite3_wal_autocheckpoint(connection, options.checkpointAfterPages);
@@ -417,7 +412,7 @@ void SqliteSavedValues::Impl::StartCheckpointer(const SqliteSavedValuesOptions& 
     // Without a second connection SQLite's automatic checkpoint keeps the log bounded,
     // at the price of an occasional slow write.
     sqlite3_wal_autocheckpoint(connection, options.checkpointAfterPages);
-    Log::Warning("Saved values: no background checkpoints for '", path, "' (", second.reason,
+    Log::Warning("Saved values: no background checkpoints for ", Quoted(path), " (", second.reason,
                  "); checkpoints will run during writes");
     return;
   }
@@ -442,105 +437,113 @@ std::string SqliteSavedValues::DefaultPath() {
   return (base / "popwave" / "save.db").string();
 }
 
+std::unique_ptr<SqliteSavedValues::Impl> SqliteSavedValues::Impl::MemoryOnly(
+    const std::string& path, const std::string& reason, const SqliteSavedValuesOptions& options) {
+  Log::Error("Saved values: cannot keep a save file at ", Quoted(path), " (", reason,
+             "); using an in-memory store, progress will not be saved");
+  auto impl = std::make_unique<Impl>();
+  impl->path = path;
+  impl->options = options;
+  impl->writesFailing = true;
+  return impl;
+}
+
+std::unique_ptr<SqliteSavedValues::Impl> SqliteSavedValues::Impl::Unwritable(
+    const std::string& path, const std::string& reason, const SqliteSavedValuesOptions& options, bool damaged) {
+  auto impl = std::make_unique<Impl>();
+  impl->path = path;
+  impl->options = options;
+  impl->writesFailing = true;
+  std::error_code error;
+  std::string read = "it does not exist yet";
+  bool whole = true;
+  if (fs::exists(path, error)) {
+    const SalvagedValues salvaged = SalvageValues(path, SalvageAccess::ReadOnly);
+    for (const auto& [key, value] : salvaged.values) impl->values.insert_or_assign(key, value);
+    whole = salvaged.sqliteSaid.empty();
+    read = whole && salvaged.leftOut == 0 ? "playing on the " + CountOfValues(salvaged.values.size()) + " it holds"
+                                          : "read from it: " + salvaged.Summary();
+  }
+  impl->reopenable = whole && !damaged;
+  impl->nextRetry = std::chrono::steady_clock::now() + options.retryFailedWritesEvery;
+  Log::Error("Saved values: cannot write to ", Quoted(path), " (", reason, "); ", read,
+             impl->reopenable ? ", and this session's progress is kept in memory until the file can be written again"
+                              : ", and this session's progress is kept in memory only, it will not be saved");
+  return impl;
+}
+
 std::unique_ptr<SavedValues> SqliteSavedValues::Open(const std::string& path, SqliteSavedValuesOptions options) {
+  auto wrap = [](std::unique_ptr<Impl> impl) {
+    return std::unique_ptr<SavedValues>(new SqliteSavedValues(std::move(impl)));
+  };
   std::error_code error;
   fs::path directory = fs::path(path).parent_path();
   if (!directory.empty()) fs::create_directories(directory, error);
-  if (error) return InMemoryInstead(path, "cannot create its directory: " + error.message());
-  if (fs::is_directory(path, error)) return InMemoryInstead(path, "it is a directory");
+  if (error && !fs::is_directory(directory)) {
+    return wrap(Impl::MemoryOnly(path, "cannot create its directory: " + error.message(), options));
+  }
+  if (fs::is_directory(path, error)) return wrap(Impl::MemoryOnly(path, "it is a directory", options));
 
   // Nothing the start finds is deleted: a file it cannot use moves aside, and the values
   // that can be read from it go into the fresh store that takes its place.
-  std::optional<Rescue> rescue;
-  using ScratchMaker = std::string (*)(const std::string&, const std::string&, std::string&);
-  // Empty when the files moved; else why not.
-  auto moveAside = [&](std::string problem, ScratchMaker makeScratch) -> std::string {
-    SaveFileAside aside = MoveSaveFileAside(path);
-    if (!aside.moved) return problem + ", and " + aside.error;
-    rescue = Rescue{std::move(problem), aside.asidePath, {}, {}, {}};
-    for (const char* suffix : {"", "-wal", "-shm", "-held"}) {
-      if (!fs::exists(fs::symlink_status(aside.asidePath + suffix, error))) continue;
-      rescue->asideNames += (rescue->asideNames.empty() ? "'" : ", '") + aside.asidePath + suffix + "'";
-    }
-    if (makeScratch) rescue->scratch = makeScratch(aside.asidePath, path, rescue->salvageError);
-    return {};
-  };
-
+  std::optional<SaveFileRescue> rescue;
+  std::string cannotMove;
   if (IsLogWithoutItsFile(path)) {
     std::string problem = "'" + path + "-wal' holds saved values but '" + path + "' " +
                           (fs::exists(path, error) ? "is empty" : "is missing");
-    if (std::string failed = moveAside(problem, ScratchFromLog); !failed.empty()) return InMemoryInstead(path, failed);
+    rescue = RescueSaveFile(path, problem, RescueSource::LogAlone, cannotMove);
+    if (!rescue) return wrap(Impl::MemoryOnly(path, cannotMove, options));
   }
   StoreFileOpening opening = OpenStoreFile(path);
   if (!rescue && (opening.problem == StoreFileProblem::NotOurStore || opening.problem == StoreFileProblem::IndexDamaged)) {
     const bool damagedIndex = opening.problem == StoreFileProblem::IndexDamaged;
-    std::string problem = "'" + path + "' " +
-                          (damagedIndex ? "has an index that no longer matches its table (" : "is not a readable save store (") +
+    std::string problem = Quoted(path) +
+                          (damagedIndex ? " has an index that no longer matches its table (" : " is not a readable save store (") +
                           opening.reason + ")";
-    std::string failed = moveAside(problem, damagedIndex ? ScratchFromFile : nullptr);
-    if (!failed.empty()) return InMemoryInstead(path, failed);
+    rescue = RescueSaveFile(path, problem, RescueSource::File, cannotMove);
+    if (!rescue) return wrap(Impl::Unwritable(path, cannotMove, options, true));
     opening = OpenStoreFile(path);
   }
   if (!opening.connection) {
-    if (!rescue) return InMemoryInstead(path, opening.reason);
-    RemoveScratch(rescue->scratch);
-    return InMemoryInstead(path, opening.reason + "; before that, " + rescue->problem + ", and the files moved to " +
-                                     rescue->asideNames);
+    std::string reason = opening.reason;
+    if (rescue) reason += "; before that, " + rescue->problem + ", and the files moved to " + rescue->asideNames;
+    if (opening.problem == StoreFileProblem::CannotWrite && !rescue) {
+      return wrap(Impl::Unwritable(path, reason, options, false));
+    }
+    return wrap(Impl::MemoryOnly(path, reason, options));
   }
 
   auto impl = std::make_unique<Impl>();
   impl->path = path;
-  impl->connection = opening.connection;
-  impl->retryEvery = options.retryFailedWritesEvery;
-  if (!impl->PrepareStatements()) {
-    return InMemoryInstead(path, std::string("cannot prepare its statements: ") + sqlite3_errmsg(impl->connection));
-  }
+  impl->options = options;
+  sqlite3* connection = opening.connection;
   if (rescue) {
-    std::string outcome = " and starting from an empty store";
-    if (!rescue->scratch.empty()) {
-      int rows = 0;
-      rescue->salvageError = CopyRowsFrom(impl->connection, rescue->scratch, rows);
-      RemoveScratch(rescue->scratch);
-      if (rescue->salvageError.empty()) outcome = " and rebuilt the store from the " + std::to_string(rows) + " values it held";
+    if (std::string failed = WriteValues(connection, rescue->salvaged.values); !failed.empty()) {
+      rescue->salvaged.values.clear();
+      rescue->salvaged.noneBecause = failed;
     }
-    if (!rescue->salvageError.empty()) {
-      outcome = "; no values could be read from it (" + rescue->salvageError + "), starting from an empty store";
-    }
-    Log::Warning("Saved values: ", rescue->problem, "; moved to ", rescue->asideNames, outcome);
+    Log::Warning(rescue->Line());
   }
-  impl->ReportValuesOfAnotherType();
+  impl->values = ReadStoredValues(connection);
   if (options.presizeLogPages > 0) PresizeLog(path + "-wal", options.presizeLogPages);
-#ifndef __EMSCRIPTEN__
-  impl->OpenHeldWrites();
-#endif
-  // The log's header, written and synced now rather than by the game's first write.
-  CheckpointAndRestartLog(impl->connection);
-  impl->StartCheckpointer(options);
-  return std::unique_ptr<SavedValues>(new SqliteSavedValues(std::move(impl)));
+  impl->logPresized = true;
+  if (!impl->Attach(std::move(opening))) return wrap(Impl::MemoryOnly(path, "its statements do not prepare", options));
+  impl->ReportValuesOfAnotherType();
+  return wrap(std::move(impl));
 }
 
 int32_t SqliteSavedValues::GetInt(std::string_view key, int32_t defaultValue) const {
-  if (impl->HasHeld()) {
-    if (auto found = impl->held.find(key); found != impl->held.end()) return found->second;
-    if (impl->heldDeleteAll) return defaultValue;
-  }
-  sqlite3_stmt* get = impl->get;
-  BindKey(get, key);
-  int rc = sqlite3_step(get);
-  int32_t value = defaultValue;
-  if (rc == SQLITE_ROW && sqlite3_column_type(get, 0) == SQLITE_INTEGER) {
-    sqlite3_int64 stored = sqlite3_column_int64(get, 0);
-    if (stored >= std::numeric_limits<int32_t>::min() && stored <= std::numeric_limits<int32_t>::max()) {
-      value = static_cast<int32_t>(stored);
-    }
-  }
-  sqlite3_reset(get);  // ends the read transaction, so checkpoints can finish
-  impl->ReportRead(rc, key);
-  return value;
+  auto found = impl->values.find(key);
+  return found == impl->values.end() ? defaultValue : found->second;
 }
 
 // One statement outside any open transaction: SQLite commits it on its own.
 bool SqliteSavedValues::SetInt(std::string_view key, int32_t value) {
+  Assign(impl->values, key, value);
+  if (!impl->connection) {
+    Assign(impl->pending, key, value);
+    return impl->TryReopen(false);
+  }
   std::unique_lock<std::mutex> gate;
   if (impl->checkpointer) {
     gate = impl->checkpointer->TryWriteGate();
@@ -554,34 +557,45 @@ bool SqliteSavedValues::SetInt(std::string_view key, int32_t value) {
       gate = impl->WaitForTheGate();
     }
   }
-  if (impl->HasHeld() || impl->writesFailing) {
-    impl->held.insert_or_assign(std::string(key), value);
-    return impl->WriteHeld(!impl->writesFailing);
+  if (impl->HasPending() || impl->writesFailing) {
+    Assign(impl->pending, key, value);
+    return impl->WritePending(!impl->writesFailing);
   }
   if (impl->Write(key, value)) return true;
-  impl->held.insert_or_assign(std::string(key), value);
-  impl->StartFailing("save \"" + std::string(key) + "\"");
+  Assign(impl->pending, key, value);
+  impl->StartFailing("save \"" + Log::Shorten(key) + "\"");
   return false;
 }
 
 bool SqliteSavedValues::DeleteAll() {
+  impl->values.clear();
+  impl->pending.clear();
+  impl->pendingDeleteAll = true;
+  if (!impl->connection) return impl->TryReopen(false);
   auto gate = impl->WaitForTheGate();
-  const bool wasFailing = impl->writesFailing;
-  impl->held.clear();
-  impl->heldDeleteAll = true;
-  return impl->WriteHeld(!wasFailing, "delete every value");
+  return impl->WritePending(!impl->writesFailing, "delete every value");
 }
 
 void SqliteSavedValues::Checkpoint() {
+  if (!impl->connection) {
+    if (impl->HasPending()) impl->TryReopen(true);
+    if (!impl->connection) return;
+  }
   auto gate = impl->WaitForTheGate();
-  if (impl->HasHeld()) impl->WriteHeld(true);
+  if (impl->HasPending()) impl->WritePending(true);
+  if (!impl->logPresized && impl->options.presizeLogPages > 0) {
+    PresizeLog(impl->path + "-wal", impl->options.presizeLogPages);
+  }
+  impl->logPresized = true;
   // The log keeps its length (no truncation), so later writes do not grow it.
   int rc = CheckpointAndRestartLog(impl->connection);
   if (Succeeded(rc)) {
     impl->checkpointsFailing = false;
   } else if (!impl->checkpointsFailing) {
     impl->checkpointsFailing = true;
-    Log::Warning("Saved values: cannot checkpoint '", impl->path, "': ", sqlite3_errmsg(impl->connection));
+    Log::Warning("Saved values: cannot checkpoint ", Quoted(impl->path), ": ", SqliteMessage(impl->connection));
   }
   impl->ReportCheckpointerError();
 }
+
+bool SqliteSavedValues::CanSave() const { return impl->connection && !impl->writesFailing; }

@@ -5,11 +5,16 @@
 // write that comes while one restarts the log is held back in "<path>-held" rather than
 // wait (see HeldWritesFile), so no write waits for a checkpoint.
 //
+// Reads never touch the file: the store reads every value once when it opens and serves
+// reads from memory, with this session's writes over them. It is the file's only writer
+// while the game runs, so what it answers is what the file holds, or will hold once the
+// writes it keeps in memory are saved.
+//
 // A write the file does not take (a full disk, a file gone read-only, a lock another
 // program holds) returns false; the value stays in memory, so the rest of the session
 // reads it, and is saved again with a later write (at most once a second) and at each
 // Checkpoint, until the file takes it. One error line in the log starts such an episode
-// and one info line ends it.
+// and one info line ends it. CanSave is false meanwhile.
 
 #include <chrono>
 #include <memory>
@@ -38,14 +43,21 @@ class SqliteSavedValues final : public SavedValues {
   // XDG_DATA_HOME is unset, empty or relative.
   static std::string DefaultPath();
   // The store in the file at path, creating missing directories and the file. Never fails
-  // and never deletes a byte of a save: a file that is not a readable store is moved aside
-  // (one warning in the log naming both paths) and a fresh store starts at path. Moved
-  // aside too, with the values that can still be read copied into the fresh store: a -wal
-  // beside a missing or empty main file, and a store whose index no longer matches its
-  // table. Values of another type than a 32-bit integer read as defaults, with one warning.
-  // When no store can be written at path (a directory, no permission, a lock another
-  // program holds for more than kLockWaitAtOpen), one error in the log says so and an
-  // in-memory store is returned so the game still runs; the file is not touched.
+  // and never deletes a byte of a save: a file that is not a readable store (damaged, of
+  // another shape, holding triggers, views or other tables, or a -wal beside a missing or
+  // empty main file) is moved aside with its companions, and a fresh store starts at path
+  // with every value that could still be read from it (read by SQLite, and page by page
+  // where SQLite cannot); one warning names both paths and says how many values it kept.
+  // Values of another type than a 32-bit integer read as defaults, with one warning. A
+  // -held file that is not this store's (left beside another save, or holding records the
+  // store cannot have written) is moved aside with one warning and never read.
+  //
+  // Where the file can be read but nothing can be written (a read-only file or folder, an
+  // immutable file, a full disk), the store plays on the values the file holds, keeps the
+  // session's writes in memory and tries the file again as after a failed write; one error
+  // says so. Where the file cannot be read either (a directory, no permission, a lock
+  // another program holds for more than kLockWaitAtOpen), the store starts empty in memory
+  // and never writes the file, with one error; the file is not touched.
   static std::unique_ptr<SavedValues> Open(const std::string& path, SqliteSavedValuesOptions options = {});
 
   // Stops the checkpointer and closes the file, which folds the log into it.
@@ -56,8 +68,10 @@ class SqliteSavedValues final : public SavedValues {
   bool SetInt(std::string_view key, int32_t value) override;
   bool DeleteAll() override;
   // A full checkpoint on the caller's thread that restarts the log from its start: a few
-  // milliseconds, for scene loads. Saves values kept in memory first, when writes failed.
+  // milliseconds, for scene loads. Saves values kept in memory first, when writes failed,
+  // and tries a file that could not be written at start again.
   void Checkpoint() override;
+  bool CanSave() const override;
 
  private:
   struct Impl;

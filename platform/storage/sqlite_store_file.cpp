@@ -1,14 +1,21 @@
 #include "platform/storage/sqlite_store_file.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/log.h"
 
 namespace {
 
@@ -41,7 +48,6 @@ constexpr auto kBusyPoll = std::chrono::microseconds(50);
 struct BusyWait {
   std::chrono::milliseconds limit;
 };
-BusyWait openingWait{kLockWaitAtOpen};
 BusyWait runningWait{kLockWaitWhileOpen};
 
 int WaitBriefly(void* wait, int attemptsSoFar) {
@@ -60,10 +66,19 @@ struct Problem {
 };
 
 StoreFileProblem KindOfError(int rc) {
-  int primary = rc & 0xff;
-  if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) return StoreFileProblem::NotOurStore;
-  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return StoreFileProblem::Locked;
-  return StoreFileProblem::Unusable;
+  switch (rc & 0xff) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT: return StoreFileProblem::NotOurStore;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return StoreFileProblem::Locked;
+    // The disk or the folder, not the file: it may take writes again later.
+    case SQLITE_READONLY:
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM: return StoreFileProblem::CannotWrite;
+    default: return StoreFileProblem::Unusable;
+  }
 }
 
 std::string ColumnText(sqlite3_stmt* statement, int column) {
@@ -82,7 +97,7 @@ std::optional<Problem> Query(sqlite3* connection, const char* sql, const std::st
   }
   sqlite3_finalize(statement);
   if (rc == SQLITE_DONE || rc == SQLITE_OK) return std::nullopt;
-  std::string reason = doing + ": " + sqlite3_errmsg(connection);
+  std::string reason = doing + ": " + SqliteMessage(connection);
   if (KindOfError(rc) == StoreFileProblem::Locked) {
     reason += " (another program holds it; waited " + std::to_string(kLockWaitAtOpen.count()) + " ms)";
   }
@@ -147,14 +162,24 @@ std::optional<Problem> CheckContents(sqlite3* connection, const std::string& sch
   auto problem = Query(connection, listing.c_str(), "cannot read it as a database", [&](sqlite3_stmt* row) {
     std::string type = ColumnText(row, 0);
     std::string name = ColumnText(row, 1);
-    hasTable = hasTable || (type == "table" && sqlite3_stricmp(name.c_str(), kSavedValuesTable) == 0);
-    objects.push_back(type + " " + name);
+    const bool isTable = type == "table" && sqlite3_stricmp(name.c_str(), kSavedValuesTable) == 0;
+    hasTable = hasTable || isTable;
+    objects.push_back(type + " " + (isTable ? std::string(kSavedValuesTable) : name));
   });
   if (problem) return problem;
   if (objects.empty()) return std::nullopt;  // an empty database: a new store
   if (!hasTable) {
     return Problem{StoreFileProblem::NotOurStore, "it is a database without a saved_values table (it holds " +
                                                       Joined(objects) + ")"};
+  }
+  // The store writes its one table and nothing else: a trigger, a view or another table
+  // was put there by another program, and could change what the store reads or writes.
+  if (objects.size() > 1) {
+    std::vector<std::string> others;
+    for (const std::string& object : objects) {
+      if (object != std::string("table ") + kSavedValuesTable) others.push_back(Log::Shorten(object));
+    }
+    return Problem{StoreFileProblem::NotOurStore, "it holds more than the store's one table: " + Joined(others)};
   }
   if ((problem = CheckColumns(connection, schema))) return problem;
   std::vector<std::string> verdict;
@@ -163,13 +188,18 @@ std::optional<Problem> CheckContents(sqlite3* connection, const std::string& sch
                   [&](sqlite3_stmt* row) { verdict.push_back(ColumnText(row, 0)); });
   if (problem) return problem;
   if (verdict == std::vector<std::string>{"ok"}) return std::nullopt;
-  std::string summary = Joined(verdict);
-  if (summary.size() > 200) summary = summary.substr(0, 197) + "...";
+  const std::string summary = Log::Shorten(Joined(verdict), 200);
   return Problem{OnlyIndexesDamaged(verdict) ? StoreFileProblem::IndexDamaged : StoreFileProblem::NotOurStore,
                  "it fails SQLite's integrity check: " + summary};
 }
 
-std::optional<Problem> SetUp(sqlite3* connection) {
+uint32_t NewStoreId() {
+  std::random_device source;
+  std::uniform_int_distribution<uint32_t> id(1, std::numeric_limits<uint32_t>::max());
+  return id(source);
+}
+
+std::optional<Problem> SetUp(sqlite3* connection, uint32_t& storeId) {
   std::string journalMode;
   auto problem = Query(connection, "PRAGMA journal_mode = WAL", "cannot switch it to write-ahead logging",
                        [&](sqlite3_stmt* row) { journalMode = ColumnText(row, 0); });
@@ -185,7 +215,30 @@ std::optional<Problem> SetUp(sqlite3* connection) {
   // Reading works beside another program's open write; writing must too, or the game
   // would wait at each save. Taking the write lock once tells.
   if ((problem = Query(connection, "BEGIN IMMEDIATE", "cannot write to it"))) return problem;
-  return Query(connection, "COMMIT", "cannot write to it");
+  // The id ties the -held file's records to this store: a file left beside another save
+  // carries another id. It lives in the header's application id, which only we write.
+  int32_t id = 0;
+  problem = Query(connection, "PRAGMA application_id", "cannot read its id",
+                  [&](sqlite3_stmt* row) { id = sqlite3_column_int(row, 0); });
+  if (!problem && id == 0) {
+    id = static_cast<int32_t>(NewStoreId());
+    problem = Query(connection, ("PRAGMA application_id = " + std::to_string(id)).c_str(), "cannot write to it");
+  }
+  if (!problem) problem = Query(connection, "COMMIT", "cannot write to it");
+  if (problem) {
+    sqlite3_exec(connection, "ROLLBACK", nullptr, nullptr, nullptr);
+    return problem;
+  }
+  storeId = static_cast<uint32_t>(id);
+  return std::nullopt;
+}
+
+// Whether this process may write the file and create files beside it: when SQLite opens a
+// file read-only where both are allowed, the file itself asks for it.
+bool LocationIsWritable(const std::string& path) {
+  std::filesystem::path directory = std::filesystem::path(path).parent_path();
+  if (directory.empty()) directory = ".";
+  return ::access(path.c_str(), W_OK) == 0 && ::access(directory.c_str(), W_OK) == 0;
 }
 
 // Which of a file's -wal and -shm companions exist, so that the empty ones SQLite creates
@@ -226,26 +279,64 @@ StoreFileOpening Failed(sqlite3* connection, Problem problem) {
   return {nullptr, problem.kind, std::move(problem.reason)};
 }
 
-StoreFileOpening OpenConnection(const std::string& path, int flags) {
+// The file format versions in the header (bytes 18 and 19), read through the connection's
+// own file handle (another descriptor of the file, closed again, would drop this process's
+// locks on it). Above 2 SQLite treats the file as read-only or refuses it: our stores are
+// version 2, so such a byte is damage. Nothing for a new, empty file.
+std::optional<int> NewerFormatAskedFor(sqlite3* connection) {
+  sqlite3_file* file = nullptr;
+  if (sqlite3_file_control(connection, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods) {
+    return std::nullopt;
+  }
+  unsigned char header[20] = {};
+  const int rc = file->pMethods->xRead(file, header, sizeof header, 0);
+  if (rc != SQLITE_OK) return std::nullopt;  // shorter than a header: not a database, or new
+  if (std::memcmp(header, "SQLite format 3", 16) != 0) return std::nullopt;  // not SQLite's at all
+  const int version = std::max(header[18], header[19]);
+  if (version > 2) return version;
+  return std::nullopt;
+}
+
+StoreFileOpening OpenConnection(const std::string& path, int flags, BusyWait* wait) {
   sqlite3* connection = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &connection, flags, nullptr);
   if (rc != SQLITE_OK) {
-    std::string reason = std::string("cannot open it: ") + (connection ? sqlite3_errmsg(connection) : sqlite3_errstr(rc));
+    std::string reason = "cannot open it: " + (connection ? SqliteMessage(connection) : std::string(sqlite3_errstr(rc)));
     return Failed(connection, {KindOfError(rc), reason});
   }
   sqlite3_extended_result_codes(connection, 1);
-  sqlite3_busy_handler(connection, WaitBriefly, &openingWait);
+  RunNothingFromTheFile(connection);
+  sqlite3_busy_handler(connection, WaitBriefly, wait);
+  if (auto version = NewerFormatAskedFor(connection)) {
+    return Failed(connection, {StoreFileProblem::NotOurStore,
+                               "its header asks for a newer file format (version " + std::to_string(*version) +
+                                   "), so SQLite would only read it"});
+  }
   if (sqlite3_db_readonly(connection, "main") == 1) {
-    return Failed(connection, {StoreFileProblem::Unusable, "the file is read-only"});
+    if (LocationIsWritable(path)) {
+      return Failed(connection, {StoreFileProblem::NotOurStore,
+                                 "SQLite opens it read-only although it may be written: its header asks for it"});
+    }
+    return Failed(connection, {StoreFileProblem::CannotWrite, "the file is read-only"});
   }
   return {connection, StoreFileProblem::None, {}};
 }
 
 }  // namespace
 
-StoreFileOpening OpenStoreFile(const std::string& path) {
+void RunNothingFromTheFile(sqlite3* connection) {
+  sqlite3_db_config(connection, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+  sqlite3_db_config(connection, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+  sqlite3_db_config(connection, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_db_config(connection, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+}
+
+std::string SqliteMessage(sqlite3* connection) { return Log::Shorten(sqlite3_errmsg(connection), 200); }
+
+StoreFileOpening OpenStoreFile(const std::string& path, std::chrono::milliseconds lockWait) {
   CompanionFiles before(path);
-  StoreFileOpening opening = OpenConnection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  BusyWait openingWait{lockWait};
+  StoreFileOpening opening = OpenConnection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &openingWait);
   if (!opening.connection) return opening;
   // Closing the last connection would fold a -wal lying beside the file into it and delete
   // the log: not until the file has proved to be ours.
@@ -256,50 +347,53 @@ StoreFileOpening OpenStoreFile(const std::string& path) {
     return failed;
   }
   sqlite3_db_config(opening.connection, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-  if (auto problem = SetUp(opening.connection)) return Failed(opening.connection, *problem);
+  if (auto problem = SetUp(opening.connection, opening.storeId)) {
+    StoreFileOpening failed = Failed(opening.connection, *problem);
+    before.RemoveThoseCreatedSince();
+    return failed;
+  }
   sqlite3_busy_handler(opening.connection, WaitBriefly, &runningWait);
   return opening;
 }
 
-std::string CopyRowsFrom(sqlite3* store, const std::string& otherFile, int& rowsCopied) {
-  rowsCopied = 0;
-  sqlite3_stmt* attach = nullptr;
-  int rc = sqlite3_prepare_v2(store, "ATTACH DATABASE ?1 AS salvaged", -1, &attach, nullptr);
-  if (rc == SQLITE_OK) {
-    sqlite3_bind_text(attach, 1, otherFile.c_str(), -1, SQLITE_TRANSIENT);
-    rc = sqlite3_step(attach);
+std::map<std::string, int32_t, std::less<>> ReadStoredValues(sqlite3* store) {
+  std::map<std::string, int32_t, std::less<>> values;
+  Query(store,
+        "SELECT key, value FROM saved_values "
+        "WHERE typeof(key) = 'text' AND typeof(value) = 'integer' AND value BETWEEN -2147483648 AND 2147483647",
+        "cannot read it", [&](sqlite3_stmt* row) {
+          const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
+          const int size = sqlite3_column_bytes(row, 0);
+          values.insert_or_assign(std::string(key ? key : "", static_cast<size_t>(size)), sqlite3_column_int(row, 1));
+        });
+  return values;
+}
+
+std::string WriteValues(sqlite3* store, const std::vector<std::pair<std::string, int32_t>>& values) {
+  if (auto problem = Query(store, "BEGIN IMMEDIATE", "cannot write the store")) return problem->reason;
+  sqlite3_stmt* insert = nullptr;
+  int rc = sqlite3_prepare_v2(store,
+                              "INSERT INTO saved_values (key, value) VALUES (?1, ?2) "
+                              "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
+                              -1, &insert, nullptr);
+  for (size_t i = 0; rc == SQLITE_OK && i < values.size(); ++i) {
+    sqlite3_bind_text(insert, 1, values[i].first.data(), static_cast<int>(values[i].first.size()), SQLITE_STATIC);
+    sqlite3_bind_int(insert, 2, values[i].second);
+    rc = sqlite3_step(insert) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
+    sqlite3_reset(insert);
   }
-  sqlite3_finalize(attach);
-  if (rc != SQLITE_DONE) return std::string("cannot open it: ") + sqlite3_errmsg(store);
+  sqlite3_finalize(insert);
   std::string error;
-  auto problem = CheckContents(store, "salvaged");
-  if (problem && problem->kind != StoreFileProblem::IndexDamaged) {
-    error = problem->reason;
-  } else {
-    // The table in rowid order, past any index: where a key appears twice, the later row
-    // is the later write.
-    problem = Query(store, "BEGIN IMMEDIATE", "cannot write the store");
-    if (!problem) {
-      problem = Query(store,
-                      "INSERT INTO main.saved_values (key, value) "
-                      "SELECT key, value FROM salvaged.saved_values NOT INDEXED WHERE key IS NOT NULL ORDER BY rowid "
-                      "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
-                      "cannot copy its rows");
-      rowsCopied = sqlite3_changes(store);
-      if (!problem) problem = Query(store, "COMMIT", "cannot write the store");
-      if (problem) {
-        rowsCopied = 0;
-        sqlite3_exec(store, "ROLLBACK", nullptr, nullptr, nullptr);
-      }
-    }
-    if (problem) error = problem->reason;
+  if (rc != SQLITE_OK) error = "cannot write the store: " + SqliteMessage(store);
+  if (error.empty()) {
+    if (auto problem = Query(store, "COMMIT", "cannot write the store")) error = problem->reason;
   }
-  sqlite3_exec(store, "DETACH DATABASE salvaged", nullptr, nullptr, nullptr);
+  if (!error.empty()) sqlite3_exec(store, "ROLLBACK", nullptr, nullptr, nullptr);
   return error;
 }
 
 StoreFileOpening OpenCheckpointConnection(const std::string& path) {
-  StoreFileOpening opening = OpenConnection(path, SQLITE_OPEN_READWRITE);
+  StoreFileOpening opening = OpenConnection(path, SQLITE_OPEN_READWRITE, &runningWait);
   if (!opening.connection) return opening;
   sqlite3_wal_autocheckpoint(opening.connection, 0);
   sqlite3_busy_handler(opening.connection, WaitBriefly, &runningWait);

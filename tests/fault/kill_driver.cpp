@@ -4,8 +4,13 @@
 // value the writer saw acknowledged must be there (or a later one), and SQLite's full
 // integrity check must pass.
 //
-// usage: popwave_kill_test WRITER [--kills=N] [gtest flags]; POPWAVE_KILLS=N also sets the
-// number of kills (default 50).
+// Then the game itself (the bot playing flat out) is killed the same way while this
+// process holds a read open on its save, as a backup tool or a file browser might: the
+// game's store cannot restart its log, so its writes go to the -held file. After each
+// kill the cash and the best wave must never have fallen.
+//
+// usage: popwave_kill_test WRITER GAME [--kills=N] [gtest flags]; POPWAVE_KILLS=N also
+// sets the number of kills (default 50 of the writer and 12 of the game; N of each).
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -23,6 +28,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <algorithm>
 #include <random>
 #include <sstream>
 #include <string>
@@ -39,11 +45,25 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string writerPath;
+std::string gamePath;
 int kills = 50;
+int gameKills = 12;
 
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// SQLite's full integrity check of the file passes.
+void ExpectWhole(const std::string& save) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(save.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* check = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
+  sqlite3_finalize(check);
+  sqlite3_close(db);
 }
 
 struct Round {
@@ -154,14 +174,7 @@ TEST(StoreUnderKills, EveryAcknowledgedValueSurvivesAndTheFileStaysWhole) {
     for (const auto& entry : fs::directory_iterator(dir)) {
       EXPECT_EQ(entry.path().filename().string().find(".corrupt-"), std::string::npos) << entry.path();
     }
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(save.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    sqlite3_stmt* check = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
-    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
-    sqlite3_finalize(check);
-    sqlite3_close(db);
+    ExpectWhole(save);
     if (::testing::Test::HasFailure()) break;
   }
   std::printf("%d kills (%d while opening), %d acknowledged writes checked, %zu keys\n", kills, killsWhileOpening,
@@ -170,17 +183,109 @@ TEST(StoreUnderKills, EveryAcknowledgedValueSurvivesAndTheFileStaysWhole) {
   fs::remove_all(dir);
 }
 
+// Runs sql on a connection; false, with SQLite's message as a test failure, on an error.
+bool Exec(sqlite3* db, const std::string& sql) {
+  char* error = nullptr;
+  const bool ok = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) == SQLITE_OK;
+  if (!ok) ADD_FAILURE() << sql << ": " << (error ? error : "?");
+  sqlite3_free(error);
+  return ok;
+}
+
+// How many bytes of the -held file's record regions are not zero: records were held back.
+size_t HeldBytes(const std::string& save) {
+  const std::string held = ReadBytes(save + "-held");
+  return held.size() <= 4096 ? 0 : static_cast<size_t>(std::count_if(held.begin() + 4096, held.end(), [](char c) { return c != 0; }));
+}
+
+TEST(GameUnderKills, CashAndBestWaveNeverFallWhileAnotherProgramHoldsAReadOpen) {
+  ASSERT_FALSE(gamePath.empty()) << "run as: popwave_kill_test WRITER GAME";
+  std::string pattern = (fs::temp_directory_path() / "popwave-game-kill-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path dir = pattern;
+  const std::string save = (dir / "save.db").string();
+  SqliteSavedValues::Open(save).reset();  // the save exists before the first round
+  std::mt19937 random(20261224);
+  int32_t cash = 0, bestWave = 0;
+  int roundsHolding = 0;
+  for (int k = 0; k < gameKills; ++k) {
+    SCOPED_TRACE("kill " + std::to_string(k + 1));
+    // The log nearly at the length the game's store gives it, then pinned by a read that
+    // stays open: the game cannot restart it, so once it is full its writes are held.
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open(save.c_str(), &reader), SQLITE_OK);
+    Exec(reader, "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; PRAGMA synchronous = OFF");
+    for (int i = 0; i < 1250; ++i) Exec(reader, "INSERT INTO saved_values VALUES ('fill', " + std::to_string(i) + ") "
+                                                "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
+    Exec(reader, "BEGIN; SELECT count(*) FROM saved_values;");
+
+    const std::string err = (dir / "game-stderr.txt").string();
+    std::vector<std::string> args = {gamePath, "--save", save, "--bot", "--runs", "10000", "--seed", std::to_string(k + 1)};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, gamePath.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(300, 1500)(random)));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status)) << "the game ended by itself: " << status;
+    for (const std::string& line : {ReadBytes(err)}) {
+      EXPECT_EQ(line.find("warning: "), std::string::npos) << line;
+      EXPECT_EQ(line.find("error: "), std::string::npos) << line;
+    }
+    if (HeldBytes(save) > 0) ++roundsHolding;
+    Exec(reader, "COMMIT");
+    sqlite3_close(reader);
+
+    // The next start: nothing to mend, nothing set aside, progress never lower.
+    std::vector<std::string> logged;
+    auto previous = Log::SetSink([&](LogLevel, std::string_view text) { logged.emplace_back(text); });
+    {
+      auto store = SqliteSavedValues::Open(save);
+      const int32_t nowCash = store->GetInt("cash", 100);
+      const int32_t nowBest = store->GetInt("bestWave", 0);
+      EXPECT_GE(nowCash, cash) << "cash fell";
+      EXPECT_GE(nowBest, bestWave) << "the best wave fell";
+      cash = nowCash;
+      bestWave = nowBest;
+    }
+    Log::SetSink(std::move(previous));
+    EXPECT_TRUE(logged.empty()) << logged.front();
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_EQ(name.find(".corrupt-"), std::string::npos) << name;
+      EXPECT_EQ(name.find(".foreign-"), std::string::npos) << name;
+    }
+    ExpectWhole(save);
+    if (::testing::Test::HasFailure()) break;
+  }
+  std::printf("%d kills of the game, %d with writes held back, cash %d, best wave %d\n", gameKills, roundsHolding, cash,
+              bestWave);
+  EXPECT_GT(roundsHolding, 0) << "no kill landed while writes were held back";
+  EXPECT_GT(cash, 100) << "the game saved no progress";
+  fs::remove_all(dir);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const char* fromEnv = std::getenv("POPWAVE_KILLS")) kills = std::max(1, std::atoi(fromEnv));
+  if (const char* fromEnv = std::getenv("POPWAVE_KILLS")) gameKills = kills = std::max(1, std::atoi(fromEnv));
   ::testing::InitGoogleTest(&argc, argv);
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg.rfind("--kills=", 0) == 0) {
-      kills = std::max(1, std::atoi(arg.c_str() + 8));
+      gameKills = kills = std::max(1, std::atoi(arg.c_str() + 8));
     } else if (writerPath.empty()) {
       writerPath = arg;
+    } else if (gamePath.empty()) {
+      gamePath = arg;
     }
   }
   return RUN_ALL_TESTS();

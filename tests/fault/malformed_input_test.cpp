@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "tests/e2e/binary_runner.h"
+#include "tests/support/png_bytes.h"
 
 namespace {
 
@@ -28,30 +31,62 @@ std::vector<std::string> Problems(const std::string& err) {
 }
 
 // What a case's arguments may use: the test's folder, and a copy of the content folder
-// with one file replaced by the given text.
+// (made at its first use) with files of it replaced.
 struct Scratch {
   fs::path dir;
+  // The copy with file's text replaced; returns the copy's folder.
   std::function<fs::path(const std::string& file, const std::string& text)> contentWith;
+  // The copy with the value at a JSON pointer of one of its files replaced.
+  std::function<fs::path(const std::string& file, const std::string& pointer, const nlohmann::json& value)> contentChanged;
 };
 
 struct Malformed {
   std::string label;
   std::function<std::vector<std::string>(const Scratch& scratch)> args;
   int exitCode;
-  std::string firstLineStartsWith;  // of stderr
+  // Of stderr, or, for a warning or an error, of the warnings and errors it holds (the
+  // device's info line comes before a failure once the window is open).
+  std::string firstLineStartsWith;
+  size_t problemLines = 0;  // warnings and errors in all; 0: not counted (one when the exit code is 1)
   friend void PrintTo(const Malformed& m, std::ostream* out) { *out << m.label; }
 };
 
 class MalformedInput : public BinaryTest, public ::testing::WithParamInterface<Malformed> {
  protected:
+  fs::path Content() const {
+    if (!fs::exists(dir / "content")) CopyOfContent();
+    return dir / "content";
+  }
   Scratch MakeScratch() const {
-    return {dir, [this](const std::string& file, const std::string& text) {
-              fs::path content = CopyOfContent();
-              Write("content/" + file, text);
-              return content;
-            }};
+    Scratch scratch{dir, {}, {}};
+    scratch.contentWith = [this](const std::string& file, const std::string& text) {
+      const fs::path content = Content();
+      Write("content/" + file, text);
+      return content;
+    };
+    scratch.contentChanged = [this](const std::string& file, const std::string& pointer, const nlohmann::json& value) {
+      const fs::path content = Content();
+      nlohmann::json document = nlohmann::json::parse(e2e::ReadFile(content / file));
+      document[nlohmann::json::json_pointer(pointer)] = value;
+      Write("content/" + file, document.dump());
+      return content;
+    };
+    return scratch;
   }
 };
+
+std::string Le32(uint32_t value) {
+  return {static_cast<char>(value), static_cast<char>(value >> 8), static_cast<char>(value >> 16),
+          static_cast<char>(value >> 24)};
+}
+
+// A WAV header of mono samples (formatTag 1: PCM, 3: float) followed by data.
+std::string Wav(uint16_t formatTag, uint16_t bits, uint32_t dataBytes, const std::string& data) {
+  const uint32_t rate = 44100;
+  std::string fmt = std::string(1, static_cast<char>(formatTag)) + '\0' + '\x01' + '\0' + Le32(rate) +
+                    Le32(rate * bits / 8) + static_cast<char>(bits / 8) + '\0' + static_cast<char>(bits) + '\0';
+  return "RIFF" + Le32(36 + dataBytes) + "WAVEfmt " + Le32(16) + fmt + "data" + Le32(dataBytes) + data;
+}
 
 std::string Nested(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
@@ -76,17 +111,107 @@ const std::vector<Malformed> kMalformed = {
     {"SaveWithoutItsPath",
      [](const Scratch&) { return std::vector<std::string>{"--save", "--frames", "2"}; },
      2, "popwave: --save needs a value (found the option '--frames')"},
+
+    // Sizes, masses and scales that would reach the physics or the renderer: Box2D aborts
+    // on a collider a trillion units across once the first enemy spawns.
+    {"ColliderRadius1e12",
+     [](const Scratch& s) {
+       return std::vector<std::string>{"--scene", "1", "--frames", "1500", "--fixed-dt", "0.02", "--content",
+                                       s.contentChanged("enemies.json", "/kinds/0/collider/radius", 1e12).string()};
+     },
+     1, "error: enemies.json: /kinds/0/collider/radius: expected a number above 0 and at most 100"},
+    {"RigidbodyMass2e30",
+     [](const Scratch& s) {
+       return std::vector<std::string>{"--scene", "1", "--frames", "1500", "--fixed-dt", "0.02", "--content",
+                                       s.contentChanged("enemies.json", "/kinds/0/rigidbody/mass", 2e30).string()};
+     },
+     1, "error: enemies.json: /kinds/0/rigidbody/mass: expected a number above 0 and at most 10000"},
+    {"StartSize1e9",
+     [](const Scratch& s) {
+       return std::vector<std::string>{"--scene", "1", "--frames", "1500", "--fixed-dt", "0.02", "--content",
+                                       s.contentChanged("enemies.json", "/kinds/0/startSize", 1e9).string()};
+     },
+     1, "error: enemies.json: /kinds/0/startSize: expected a number above 0 and at most 100"},
+    {"ExplosionParticleGravity1e30",
+     [](const Scratch& s) {
+       return std::vector<std::string>{"--frames", "2", "--content",
+                                       s.contentChanged("enemies.json", "/explosion/particles/gravity",
+                                                        nlohmann::json::array({0, -1e30}))
+                                           .string()};
+     },
+     1, "error: enemies.json: /explosion/particles/gravity: expected 2 numbers [x, y], each from -1000 to 1000"},
+    {"BackgroundPixelsPerUnit1e20",
+     [](const Scratch& s) {
+       return std::vector<std::string>{"--frames", "2", "--content",
+                                       s.contentChanged("themes.json", "/themes/0/pixelsPerUnit", 1e20).string()};
+     },
+     1, "error: themes.json: /themes/0/pixelsPerUnit: expected a number from 0.01 to 100"},
+
+    // One clear line, whatever the file holds.
+    {"SpritePathOf200000Characters",
+     [](const Scratch& s) {
+       return std::vector<std::string>{"--frames", "2", "--content",
+                                       s.contentChanged("enemies.json", "/kinds/0/sprite/image", std::string(200000, 'p')).string()};
+     },
+     1, "error: enemies.json: /kinds/0/sprite/image: expected a sprite file that loads (..."},
+    {"EffectNameOf200000Characters",
+     [](const Scratch& s) {
+       return std::vector<std::string>{"--frames", "2", "--content",
+                                       s.contentChanged("themes.json", "/themes/2/behaviourName", std::string(200000, 'e')).string()};
+     },
+     0, "warning: themes.json: /themes/2/behaviourName: theme 2", 1},
+    {"ADamagedPng",
+     [](const Scratch& s) {
+       return std::vector<std::string>{"--frames", "2", "--content", s.contentWith("sprites/damaged.png", png_bytes::RedPng(true)).string()};
+     },
+     1, "error: "},  // the path, then "not a decodable image (Error reading the PNG file: IDAT: incorrect data check)"
+    {"AFloatWavWithNaN",
+     [](const Scratch& s) {
+       std::string samples;
+       for (uint32_t bits : {0x7FC00000u, 0x3F000000u, 0x7FC00000u, 0x3E800000u}) samples += Le32(bits);  // NaN, 0.5, NaN, 0.25
+       return std::vector<std::string>{"--frames", "2", "--content", s.contentWith("sounds/pop.wav", Wav(3, 32, 16, samples)).string()};
+     },
+     0, "warning: ", 1},
+    {"AWavPastWhatASoundMayTake",
+     [](const Scratch& s) {
+       const fs::path content = s.contentWith("sounds/long.wav", Wav(1, 8, 60u << 20, ""));
+       fs::resize_file(content / "sounds/long.wav", 44 + (60u << 20));  // sparse: nothing to write
+       return std::vector<std::string>{"--frames", "2", "--content", content.string()};
+     },
+     1, "error: "},  // the path, then "a sound of 1427 s takes 240.0 MiB once decoded, more than ..."
+
+    // Outputs that fail say so.
+    {"ScreenshotOnAFullDisk",
+     [](const Scratch&) { return std::vector<std::string>{"--frames", "3", "--screenshot", "/dev/full"}; },
+     1, "error: /dev/full: cannot write it: No space left on device"},
+    {"TraceOnAFullDisk",
+     [](const Scratch&) {
+       return std::vector<std::string>{"--scene", "1", "--frames", "120", "--fixed-dt", "0.02", "--trace", "/dev/full"};
+     },
+     1, "error: cannot write the trace file /dev/full: No space left on device"},
 };
 
 TEST_P(MalformedInput, EndsWithOneLineAndItsExitCode) {
-  RunResult run = Run(GetParam().args(MakeScratch()));
-  EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.err;
+  const Malformed& m = GetParam();
+  RunResult run = Run(m.args(MakeScratch()));
+  EXPECT_EQ(run.exitCode, m.exitCode) << run.err.substr(0, 600);
   ASSERT_FALSE(run.err.empty());
-  const std::string first = Lines(run.err).front();
-  EXPECT_EQ(first.rfind(GetParam().firstLineStartsWith, 0), 0u) << first.substr(0, 300);
-  EXPECT_LT(first.size(), 600u);
-  if (GetParam().exitCode == 1) {
-    EXPECT_EQ(Lines(run.err).size(), 1u) << run.err.substr(0, 600);
+  const bool problem = m.firstLineStartsWith.rfind("error: ", 0) == 0 || m.firstLineStartsWith.rfind("warning: ", 0) == 0;
+  const std::vector<std::string> lines = problem ? Problems(run.err) : Lines(run.err);
+  ASSERT_FALSE(lines.empty()) << run.err.substr(0, 600);
+  const std::string& first = lines.front();
+  EXPECT_EQ(first.rfind(m.firstLineStartsWith, 0), 0u) << first.substr(0, 300);
+  for (const std::string& line : Lines(run.err)) EXPECT_LT(line.size(), 600u) << line.substr(0, 300);
+  const size_t problems = m.problemLines > 0 ? m.problemLines : m.exitCode == 1 ? 1 : 0;
+  if (problems > 0) {
+    EXPECT_EQ(Problems(run.err).size(), problems) << run.err.substr(0, 600);
+  }
+  // Nothing but the game's own lines: no library speaks for itself (a bad command line
+  // prints the usage after its line).
+  if (m.exitCode == 2) return;
+  for (const std::string& line : Lines(run.err)) {
+    const bool ours = line.rfind("error: ", 0) == 0 || line.rfind("warning: ", 0) == 0 || line.rfind("video: ", 0) == 0;
+    EXPECT_TRUE(ours) << line.substr(0, 300);
   }
 }
 

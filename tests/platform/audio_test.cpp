@@ -217,6 +217,91 @@ TEST(AudioLoadTest, BrokenAndOversizedWavFilesThrowWithThePath) {
   EXPECT_NE(message.find("larger than the 64 MiB"), std::string::npos) << message;
 }
 
+// A WAV file whose header promises dataBytes of 8-bit mono samples at 44.1 kHz; the file is
+// sparse past its header, so a huge one costs nothing to make.
+void WriteSparseWav(const fs::path& path, uint32_t dataBytes) {
+  WriteWav(path, 1, 1, 8, 44100, "");
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  std::string sizes;
+  Append<uint32_t>(sizes, 36 + dataBytes);
+  file.seekp(4);
+  file.write(sizes.data(), 4);
+  sizes.clear();
+  Append<uint32_t>(sizes, dataBytes);
+  file.seekp(40);
+  file.write(sizes.data(), 4);
+  file.close();
+  fs::resize_file(path, 44 + uintmax_t{dataBytes});
+}
+
+TEST(AudioLoadTest, ASoundPastItsShareOfMemoryIsRefusedFromItsHeaderBeforeItIsRead) {
+  const fs::path path = TempPath("long.wav");
+  WriteSparseWav(path, 60u << 20);  // 23 minutes: 240 MiB as floats
+  bool decoded = false;
+  Audio::ClipLoader previous = Audio::SetClipLoader([&](const std::string&) {
+    decoded = true;
+    return AudioClip{};
+  });
+  const std::string message = MessageOf([&] { Audio::LoadClip(path.string()); });
+  Audio::SetClipLoader(std::move(previous));
+  fs::remove(path);
+  EXPECT_FALSE(decoded);
+  EXPECT_EQ(message, path.string() + ": a sound of 1427 s takes 240.0 MiB once decoded, more than the 32.0 MiB a sound may take");
+}
+
+TEST(AudioLoadTest, AHeldClipIsSharedAndAFilesWarningIsSaidOnce) {
+  const fs::path path = TempPath("once.wav");
+  WriteWav(path, 3, 1, 32, 8000, SamplesOf<float>({std::nanf(""), 0.5f}));
+  int warnings = 0;
+  Log::Sink previous = Log::SetSink([&](LogLevel level, std::string_view) { warnings += level == LogLevel::Warning; });
+  auto first = Audio::LoadClip(path.string());
+  EXPECT_EQ(Audio::LoadClip(path.string()), first);
+  // Dropped (the start checks every sound, then keeps those it plays), it loads again,
+  // without a second warning.
+  first.reset();
+  EXPECT_EQ(Audio::LoadedClipBytes(), 0u);
+  first = Audio::LoadClip(path.string());
+  EXPECT_EQ(first->samples.size(), 2u);
+  EXPECT_EQ(warnings, 1);
+  // Changed on disk, it loads anew.
+  WriteWav(path, 3, 1, 32, 8000, SamplesOf<float>({0.25f, 0.5f, 0.75f}));
+  fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(2));
+  const auto changed = Audio::LoadClip(path.string());
+  Log::SetSink(std::move(previous));
+  fs::remove(path);
+  EXPECT_NE(changed, first);
+  EXPECT_EQ(changed->samples.size(), 3u);
+}
+
+TEST(AudioLoadTest, AllSoundsTogetherKeepToTheirShareOfMemory) {
+  // Small files on disk; the loader makes each one a clip of 30 MiB.
+  Audio::ClipLoader previous = Audio::SetClipLoader([](const std::string& path) {
+    return AudioClip{fs::path(path).stem().string(), 44100, std::vector<float>((30u << 20) / sizeof(float), 0.0f)};
+  });
+  std::vector<fs::path> files;
+  std::vector<std::shared_ptr<const AudioClip>> held;
+  std::string refused;
+  for (int i = 0; i < 5 && refused.empty(); ++i) {
+    files.push_back(TempPath("share" + std::to_string(i) + ".wav"));
+    WriteWav(files.back(), 1, 1, 16, 44100, SamplesOf<int16_t>({0, 0}));
+    refused = MessageOf([&] { held.push_back(Audio::LoadClip(files.back().string())); });
+    if (refused == "(no exception)") refused.clear();
+  }
+  const size_t loaded = Audio::LoadedClipBytes();
+  EXPECT_EQ(held.size(), 4u);
+  held.pop_back();  // a clip let go makes room
+  EXPECT_EQ(MessageOf([&] { held.push_back(Audio::LoadClip(files.back().string())); }), "(no exception)");
+  held.clear();
+  Audio::SetClipLoader(std::move(previous));
+  for (const fs::path& file : files) fs::remove(file);
+  ASSERT_EQ(files.size(), 5u);
+  EXPECT_EQ(loaded, 4 * (30u << 20));
+  EXPECT_EQ(refused, files.back().string() +
+                         ": with this sound of 30.0 MiB the sounds would take more than the 128.0 MiB all sounds may "
+                         "take together");
+  EXPECT_EQ(Audio::LoadedClipBytes(), 0u);  // a new loader forgets every clip
+}
+
 // Tests of playing run on the headless output, pulled by hand.
 class AudioPlayTest : public testing::Test {
  protected:

@@ -17,11 +17,13 @@ namespace {
 using namespace store_files;
 using Record = HeldWritesFile::Record;
 
-std::unique_ptr<HeldWritesFile> OpenOrFail(const fs::path& path) {
-  std::string error;
-  auto file = HeldWritesFile::Open(path.string(), error);
-  EXPECT_NE(file, nullptr) << error;
-  return file;
+constexpr uint32_t kStoreId = 0x5eed1234;
+constexpr size_t kRegions = HeldWritesFile::kHeaderBytes;  // where the first region starts
+
+std::unique_ptr<HeldWritesFile> OpenOrFail(const fs::path& path, uint32_t storeId = kStoreId) {
+  HeldWritesFile::Opening opening = HeldWritesFile::Open(path.string(), storeId);
+  EXPECT_NE(opening.file, nullptr) << opening.error << opening.foreign;
+  return std::move(opening.file);
 }
 
 void Append(HeldWritesFile& file, uint32_t epoch, const std::vector<std::pair<std::string, int32_t>>& writes) {
@@ -70,13 +72,13 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"a damaged record ends its region",
                  [](HeldWritesFile& file, const fs::path& path) {
                    Append(file, 2, {{"cash", 1}, {"bestWave", 2}, {"st", 3}});
-                   Scribble(path, 0 + 15 + 4 + 11, "X");  // inside the second record's key
+                   Scribble(path, kRegions + 15 + 4 + 11, "X");  // inside the second record's key
                  },
                  {{2, "cash", 1}}},
         FileCase{"a record cut short is not read",
                  [](HeldWritesFile& file, const fs::path& path) {
                    Append(file, 2, {{"cash", 1}, {"bestWave", 2}});
-                   Scribble(path, 15 + 4 + 15 + 8 - 2, std::string(2, '\0'));  // its checksum's end
+                   Scribble(path, kRegions + 15 + 4 + 15 + 8 - 2, std::string(2, '\0'));  // its checksum's end
                  },
                  {{2, "cash", 1}}},
         FileCase{"a later epoch's records end where an older epoch's stale tail begins",
@@ -103,7 +105,7 @@ TEST(HeldWritesFile, RefusesWhatDoesNotFitAndOneSecondUserOfTheFile) {
   TempDir dir;
   const fs::path path = dir.path / "save.db-held";
   auto file = OpenOrFail(path);
-  EXPECT_EQ(fs::file_size(path), 2 * HeldWritesFile::kRegionBytes);
+  EXPECT_EQ(fs::file_size(path), HeldWritesFile::kHeaderBytes + 2 * HeldWritesFile::kRegionBytes);
   EXPECT_FALSE(file->Append(std::string(HeldWritesFile::kMaxKeyBytes + 1, 'k'), 1));
   int appended = 0;
   while (file->Append("cash", appended)) ++appended;
@@ -112,9 +114,59 @@ TEST(HeldWritesFile, RefusesWhatDoesNotFitAndOneSecondUserOfTheFile) {
   EXPECT_EQ(file->RecordsInEpoch(), appended);
   EXPECT_EQ(file->ReadAll().size(), static_cast<size_t>(appended));
 
-  std::string error;
-  EXPECT_EQ(HeldWritesFile::Open(path.string(), error), nullptr);
-  EXPECT_NE(error.find("another copy of the game"), std::string::npos) << error;
+  HeldWritesFile::Opening second = HeldWritesFile::Open(path.string(), kStoreId);
+  EXPECT_EQ(second.file, nullptr);
+  EXPECT_NE(second.error.find("another copy of the game"), std::string::npos) << second.error;
+}
+
+// Which files a store takes as its own: only those it made, or ones that hold nothing.
+TEST(HeldWritesFile, OpensOnlyAFileOfItsOwnStoreOrOneThatHoldsNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    std::string foreign;  // empty: opens, and keeps the records it holds
+  };
+  auto withRecord = [](uint32_t storeId) {
+    return [storeId](const fs::path& path) {
+      auto file = OpenOrFail(path, storeId);
+      Append(*file, 3, {{"cash", 12}});
+    };
+  };
+  const std::vector<Case> cases = {
+      {"no file", [](const fs::path&) {}, ""},
+      {"an empty file", [](const fs::path& path) { WriteBytes(path, ""); }, ""},
+      {"zeros, as a crash before its header leaves", [](const fs::path& path) { WriteBytes(path, std::string(9000, '\0')); }, ""},
+      {"its own store's records", withRecord(kStoreId), ""},
+      {"another store's records", withRecord(kStoreId + 1), "it belongs to another save (store " + std::to_string(kStoreId + 1)},
+      {"records of the format without a header",
+       [](const fs::path& path) { WriteBytes(path, "\xB7\x04\x00\x03\x00\x00\x00\x0c\x00\x00\x00cash" + std::string(100, '\0')); },
+       "it does not start with a held-writes header"},
+      {"a header with a damaged id",
+       [&](const fs::path& path) {
+         withRecord(kStoreId)(path);
+         Scribble(path, 17, "\x01");
+       },
+       "its header is damaged"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const fs::path path = dir.path / "save.db-held";
+    c.make(path);
+    const std::string before = ReadBytes(path);
+    HeldWritesFile::Opening opening = HeldWritesFile::Open(path.string(), kStoreId);
+    if (!c.foreign.empty()) {
+      EXPECT_EQ(opening.file, nullptr);
+      EXPECT_EQ(opening.foreign.rfind(c.foreign, 0), 0u) << opening.foreign;
+      EXPECT_EQ(ReadBytes(path), before);  // refused without a byte written
+      continue;
+    }
+    ASSERT_NE(opening.file, nullptr) << opening.error << opening.foreign;
+    EXPECT_EQ(opening.file->ReadAll().size(), c.what == std::string("its own store's records") ? 1u : 0u);
+    opening.file.reset();
+    EXPECT_NE(OpenOrFail(path), nullptr);  // and it carries the store's header from now on
+    EXPECT_EQ(HeldWritesFile::Open(path.string(), kStoreId + 1).file, nullptr);
+  }
 }
 
 }  // namespace

@@ -140,6 +140,36 @@ TEST_F(LogTest, LinesFromManyThreadsAllArriveWhole) {
   EXPECT_EQ(count, 2000);
 }
 
+TEST_F(LogTest, ALineWithLineBreaksInItIsOneLine) {
+  Log::Warning("it fails SQLite's integrity check: *** in database main ***\nOn tree page 2 cell 0: bad\r\n\nPage 3: bad\n");
+  EXPECT_EQ(stream.text,
+            "warning: it fails SQLite's integrity check: *** in database main ***; On tree page 2 cell 0: bad; Page 3: bad\n");
+}
+
+TEST(LogShorten, AQuotedValueIsCutToItsStartAndAPathToItsEnd) {
+  struct Case {
+    std::string text, shortened, path;
+  };
+  const std::string eAcute = "\xC3\xA9";  // two bytes, one character
+  const std::vector<Case> cases = {
+      {"cash", "cash", "cash"},
+      {std::string(48, 'k'), std::string(48, 'k'), std::string(48, 'k')},
+      {std::string(200000, 'k'), std::string(45, 'k') + "...", "..." + std::string(253, 'k')},
+      // Never half a character: the cut moves back to the boundary before it.
+      {std::string(44, 'k') + eAcute + "tail-of-it", std::string(44, 'k') + "...", std::string(44, 'k') + eAcute + "tail-of-it"},
+      // A line break in a value would break the one line: it shows as a space.
+      {"two\nlines\tand a tab", "two lines and a tab", "two lines and a tab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 60));
+    EXPECT_EQ(Log::Shorten(c.text), c.shortened);
+    EXPECT_EQ(Log::ShortenPath(c.text), c.path);
+  }
+  const std::string deep = std::string(300, 'd') + "/sprites/enemy.svg";
+  EXPECT_EQ(Log::ShortenPath(deep).size(), Log::kMaxPathChars);
+  EXPECT_TRUE(Log::ShortenPath(deep).ends_with("/sprites/enemy.svg")) << "the file's name stays";
+}
+
 TEST(LogDeathTest, HeldLinesGoOutWhenTheProcessExits) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/log.h"
+#include "tests/support/file_faults.h"
 #include "tests/support/store_files.h"
 #include "platform/memory_saved_values.h"
 #include "platform/saved_values.h"
@@ -37,20 +38,13 @@ namespace fs = std::filesystem;
 namespace {
 
 using namespace store_files;
+using file_faults::FileSizeCap;
+using file_faults::InAProcessThatCrashesAfter;
 
 constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 
 
-// Files in dir whose name starts with prefix, sorted.
-std::vector<fs::path> FilesStartingWith(const fs::path& dir, const std::string& prefix) {
-  std::vector<fs::path> found;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    if (entry.path().filename().string().rfind(prefix, 0) == 0) found.push_back(entry.path());
-  }
-  std::sort(found.begin(), found.end());
-  return found;
-}
 
 // Keys the game could never produce from SQL text it pasted together: quotes, statement
 // separators, LIKE wildcards, case and space variants, text outside ASCII.
@@ -243,25 +237,15 @@ TEST_F(SqliteSavedValuesTest, AReaderThatPinsTheLogNeitherLosesWritesNorGrowsThe
   for (const auto& [key, value] : expected) EXPECT_EQ(store->GetInt(key, -1), value) << key;
 }
 
-// Runs body in a child process that then ends without closing anything, as a crash of the
-// game would; body's false or a failed expectation there gives a nonzero exit.
-bool InAProcessThatCrashesAfter(const std::function<bool()>& body) {
-  pid_t child = fork();
-  if (child == 0) _exit(body() && !::testing::Test::HasFailure() ? 0 : 1);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // Writes held back during a checkpoint, then a crash: the next start takes them in, once.
 TEST_F(SqliteSavedValuesTest, HeldBackWritesOfASessionThatCrashedAreTakenInOnce) {
   LogCapture log;
   Open()->SetInt("cash", 1);
   RawQuery(path, "PRAGMA user_version = 4");  // epoch 4 is in the store
   {
-    std::string error;
-    auto held = HeldWritesFile::Open(path.string() + "-held", error);
-    ASSERT_NE(held, nullptr) << error;
+    const auto storeId = static_cast<uint32_t>(std::stoll(RawQuery(path, "PRAGMA application_id").at(0)));
+    auto held = HeldWritesFile::Open(path.string() + "-held", storeId).file;
+    ASSERT_NE(held, nullptr);
     held->StartEpoch(4);
     held->Append("cash", 99);  // older than the store: never read again
     held->StartEpoch(5);
@@ -281,6 +265,40 @@ TEST_F(SqliteSavedValuesTest, HeldBackWritesOfASessionThatCrashedAreTakenInOnce)
   store.reset();  // closing takes the file away: every record in it is in the store
   EXPECT_FALSE(fs::exists(path.string() + "-held"));
   EXPECT_TRUE(log.lines.empty()) << log.lines.front().text;
+}
+
+// A -held file whose records claim an epoch the store never reached (made by hand, or left
+// by a later copy of this save) is set aside, and holding back writes goes on as before.
+TEST_F(SqliteSavedValuesTest, AHeldFileOfAnImpossibleEpochIsSetAsideAndWritesAreStillHeldBack) {
+  Open()->SetInt("cash", 450);
+  {
+    const auto storeId = static_cast<uint32_t>(std::stoll(RawQuery(path, "PRAGMA application_id").at(0)));
+    auto held = HeldWritesFile::Open(path.string() + "-held", storeId).file;
+    ASSERT_NE(held, nullptr);
+    held->StartEpoch(0x7FFFFFFF);
+    ASSERT_TRUE(held->Append("cash", 2411926));
+  }
+  LogCapture log;
+  auto store = Open({.checkpointAfterPages = 4, .presizeLogPages = 16});
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].text.find("is not this save's (1 of its records are of an epoch past the store's 0)"),
+            std::string::npos)
+      << log.lines[0].text;
+  EXPECT_EQ(store->GetInt("cash", 0), 450);
+  ASSERT_EQ(FilesStartingWith(dir.path, "save.db-held.foreign-").size(), 1u);
+
+  sqlite3* reader = nullptr;  // pins the log: once it is full, writes are held back
+  ASSERT_EQ(sqlite3_open(path.c_str(), &reader), SQLITE_OK);
+  store->SetInt("cash", 451);
+  ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM saved_values;", nullptr, nullptr, nullptr), SQLITE_OK);
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(store->SetInt("cash", 500 + i));
+  const std::string held = ReadBytes(path.string() + "-held");
+  EXPECT_NE(held.find("cash", HeldWritesFile::kHeaderBytes), std::string::npos) << "no write was held back";
+  sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(reader);
+  store.reset();
+  EXPECT_EQ(Open()->GetInt("cash", 0), 599);
+  EXPECT_EQ(log.lines.size(), 1u);
 }
 
 TEST_F(SqliteSavedValuesTest, TheLogIsSizedAtOpenAndLaterOpensReadOnlyWhatWasWritten) {
@@ -328,6 +346,8 @@ TEST(SqliteSavedValuesCheckpointer, ARequestedCheckpointFoldsTheLogIntoTheMainFi
 struct BadFile {
   const char* what;
   std::function<std::string(const fs::path& scratch)> bytes;
+  int32_t cashAfter = 100;  // what "cash" reads in the fresh store: salvaged, or the default
+  std::string logSays;      // what the one line says was kept
 };
 
 // The bytes of a SQLite database built by sql in a scratch file.
@@ -352,30 +372,36 @@ std::string CorruptedStoreBytes(const fs::path& scratch) {
 }
 
 const std::vector<BadFile> kBadFiles = {
-    {"text", [](const fs::path&) { return std::string(5000, 'x') + "not a database\n"; }},
+    {"text", [](const fs::path&) { return std::string(5000, 'x') + "not a database\n"; }, 100,
+     "no values could be read from it (it is not a SQLite database), starting from an empty store"},
     {"binary garbage",
      [](const fs::path&) {
        std::string bytes(8192, '\0');
        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 131 + 17) % 251);
        return bytes;
-     }},
+     },
+     100, "no values could be read from it (it is not a SQLite database)"},
     {"a SQLite header then garbage",
-     [](const fs::path&) { return std::string("SQLite format 3\0", 16) + std::string(4080, '\x7f'); }},
+     [](const fs::path&) { return std::string("SQLite format 3\0", 16) + std::string(4080, '\x7f'); }, 100,
+     "no values could be read from it"},
     {"another program's database",
      [](const fs::path& scratch) {
        return DatabaseBytes(scratch, "CREATE TABLE players (name TEXT, score INTEGER); INSERT INTO players VALUES ('ann', 3);");
-     }},
+     },
+     100, "no values could be read from it (it has no saved_values table)"},
     {"our table name with a text value column",
      [](const fs::path& scratch) {
        return DatabaseBytes(scratch, "CREATE TABLE saved_values (key TEXT PRIMARY KEY, value TEXT); "
                                      "INSERT INTO saved_values VALUES ('cash', 'lots');");
-     }},
+     },
+     100, "kept the 0 values it held, leaving out 1 that is not a 32-bit integer under a text key"},
     {"our table name without a primary key",
      [](const fs::path& scratch) {
        return DatabaseBytes(scratch, "CREATE TABLE saved_values (key TEXT, value INTEGER); "
                                      "INSERT INTO saved_values VALUES ('cash', 500);");
-     }},
-    {"our store with damaged pages", CorruptedStoreBytes},
+     },
+     500, "kept the 1 value it held"},
+    {"our store with damaged pages", CorruptedStoreBytes, 100, ""},
 };
 
 TEST_F(SqliteSavedValuesTest, AFileThatIsNotOurStoreIsMovedAsideAndAFreshStoreStarts) {
@@ -394,8 +420,9 @@ TEST_F(SqliteSavedValuesTest, AFileThatIsNotOurStoreIsMovedAsideAndAFreshStoreSt
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_NE(log.lines[0].text.find("'" + path.string() + "'"), std::string::npos) << log.lines[0].text;
     EXPECT_NE(log.lines[0].text.find("'" + aside[0].string() + "'"), std::string::npos) << log.lines[0].text;
+    EXPECT_NE(log.lines[0].text.find(bad.logSays), std::string::npos) << log.lines[0].text;
     EXPECT_EQ(ReadBytes(aside[0]), original);
-    EXPECT_EQ(store->GetInt("cash", 100), 100);
+    EXPECT_EQ(store->GetInt("cash", 100), bad.cashAfter);
     store->SetInt("cash", 130);
     store.reset();
     EXPECT_EQ(Open()->GetInt("cash", 100), 130);
@@ -486,29 +513,11 @@ TEST_F(SqliteSavedValuesTest, AnUnusableLocationFallsBackToMemoryWithOneError) {
 // ---------------------------------------------------------------------------------------
 // Writes the file does not take, and files another program holds.
 
-// Caps the size of any file this process writes, as a full disk would: a write past it
-// fails with EFBIG (the signal it would also raise is ignored for the while).
-class FileSizeCap {
- public:
-  explicit FileSizeCap(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &previous);
-    previousSignal = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit cap = previous;
-    cap.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &cap);
-  }
-  ~FileSizeCap() { Lift(); }
-  void Lift() {
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousSignal);
-  }
-  FileSizeCap(const FileSizeCap&) = delete;
-  FileSizeCap& operator=(const FileSizeCap&) = delete;
-
- private:
-  rlimit previous{};
-  void (*previousSignal)(int) = SIG_DFL;
-};
+// Writes new keys until the log has grown past the frames that opening the store wrote,
+// so that the next write must make the log file longer.
+void GrowTheLog(SavedValues& store) {
+  for (int i = 0; i < 8; ++i) ASSERT_TRUE(store.SetInt("filler" + std::to_string(i), i));
+}
 
 TEST_F(SqliteSavedValuesTest, WritesTheFileRefusesAreReportedKeptAndSavedOnceItTakesThemAgain) {
   LogCapture log;
@@ -516,6 +525,7 @@ TEST_F(SqliteSavedValuesTest, WritesTheFileRefusesAreReportedKeptAndSavedOnceItT
   auto store = Open({.presizeLogPages = 0, .retryFailedWritesEvery = std::chrono::milliseconds(0)});
   ASSERT_TRUE(store->SetInt("cash", 100));
   ASSERT_TRUE(store->SetInt("bestWave", 3));
+  GrowTheLog(*store);
   const std::string wal = path.string() + "-wal";
   {
     FileSizeCap full(fs::file_size(wal));
@@ -560,11 +570,12 @@ TEST_F(SqliteSavedValuesTest, ValuesNeverSavedAreNamedWhenTheStoreCloses) {
   LogCapture log;
   auto store = Open({.presizeLogPages = 0});
   ASSERT_TRUE(store->SetInt("cash", 100));
+  GrowTheLog(*store);
   FileSizeCap full(fs::file_size(path.string() + "-wal"));
   EXPECT_FALSE(store->SetInt("cash", 120));
   store.reset();
   ASSERT_EQ(log.lines.size(), 2u);
-  EXPECT_NE(log.lines[1].text.find("1 values of this session could not be saved"), std::string::npos)
+  EXPECT_NE(log.lines[1].text.find("1 value of this session could not be saved"), std::string::npos)
       << log.lines[1].text;
   full.Lift();
   EXPECT_EQ(Open()->GetInt("cash", 0), 100);
@@ -604,7 +615,8 @@ TEST_F(SqliteSavedValuesTest, AFileAnotherProgramHoldsIsWaitedForBrieflyAndNotTo
         << log.lines[0].text;
     EXPECT_NE(log.lines[0].text.find("progress will not be saved"), std::string::npos) << log.lines[0].text;
     EXPECT_EQ(store->GetInt("cash", 100), 100);
-    EXPECT_TRUE(store->SetInt("cash", 5));
+    EXPECT_FALSE(store->SetInt("cash", 5));  // kept in memory only
+    EXPECT_FALSE(store->CanSave());
     EXPECT_EQ(store->GetInt("cash", 100), 5);
     store.reset();
     EXPECT_EQ(ReadBytes(path), mainBefore);

@@ -4,10 +4,16 @@
 
 #include <SDL2/SDL.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/sdl/sdl_image_loader.h"
+#include "tests/support/png_bytes.h"
 
 namespace {
 
@@ -85,6 +91,42 @@ TEST(DecodeImageTest, RefusesDocumentsTheRasteriserWouldMishandle) {
     SCOPED_TRACE(c.name);
     EXPECT_THROW(SDL_FreeSurface(DecodeImage(Bytes(c.svg), "bad.svg", true)), std::runtime_error);
   }
+}
+
+// What reaches stderr while call runs.
+std::string StderrOf(const std::function<void()>& call) {
+  std::fflush(stderr);
+  std::FILE* capture = std::tmpfile();
+  const int saved = ::dup(STDERR_FILENO);
+  ::dup2(::fileno(capture), STDERR_FILENO);
+  call();
+  std::fflush(stderr);
+  ::dup2(saved, STDERR_FILENO);
+  ::close(saved);
+  std::rewind(capture);
+  std::string text;
+  for (int c; (c = std::fgetc(capture)) != EOF;) text += static_cast<char>(c);
+  std::fclose(capture);
+  return text;
+}
+
+TEST(DecodeImageTest, ADamagedPngIsOneMessageWithTheDecodersWordsAndNothingOnStderr) {
+  std::string message;
+  const std::string printed = StderrOf([&] {
+    try {
+      SDL_FreeSurface(DecodeImage(png_bytes::RedPngBytes(true), "sprites/red.png", false));
+    } catch (const std::runtime_error& error) {
+      message = error.what();
+    }
+  });
+  EXPECT_EQ(printed, "");
+  EXPECT_EQ(message, "sprites/red.png: not a decodable image (Error reading the PNG file: IDAT: incorrect data check)");
+
+  SDL_Surface* good = nullptr;
+  EXPECT_EQ(StderrOf([&] { good = DecodeImage(png_bytes::RedPngBytes(false), "sprites/red.png", false); }), "");
+  ASSERT_NE(good, nullptr);
+  EXPECT_EQ(good->w, 2);
+  SDL_FreeSurface(good);
 }
 
 }  // namespace

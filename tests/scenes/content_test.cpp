@@ -205,6 +205,20 @@ TEST(ContentThemes, AnUnregisteredEffectNameLoadsWithOneWarning) {
   EXPECT_NE(warnings[0].find("\"NoSuchEffect\""), std::string::npos) << warnings[0];
 }
 
+TEST(ContentThemes, AHugeEffectOrThemeNameIsQuotedByItsStart) {
+  std::vector<std::string> warnings;
+  Log::Sink previous = Log::SetSink([&](LogLevel, std::string_view line) { warnings.emplace_back(line); });
+  nlohmann::json themes = nlohmann::json::parse(R"({"themes": [{"singleSkin": "sprites/blob_white.svg"}]})");
+  themes["themes"][0]["name"] = std::string(200000, 'n');
+  themes["themes"][0]["behaviourName"] = std::string(200000, 'e');
+  ParseThemes(themes, "themes.json", kContentDir);
+  Log::SetSink(previous);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_LT(warnings[0].size(), 300u);
+  EXPECT_NE(warnings[0].find("theme 0 (\"" + std::string(45, 'n') + "...\")"), std::string::npos) << warnings[0];
+  EXPECT_NE(warnings[0].find("the effect \"" + std::string(45, 'e') + "...\""), std::string::npos) << warnings[0];
+}
+
 // --- Broken files: one real file with one value changed, and the exact line it gives ---
 
 enum class File { Enemies, Themes, Sounds };
@@ -330,7 +344,41 @@ INSTANTIATE_TEST_SUITE_P(
                    "sounds.json: /sounds/1/name: expected a sound name not given before, found the string "
                    "\"pop\""},
         BrokenCase{"RootNotAnObject", File::Sounds, "", {1, 2},
-                   "sounds.json: /: expected an object, found the array [1,2]"}),
+                   "sounds.json: /: expected an object, found the array [1,2]"},
+        // Sizes, masses, speeds and scales that would reach the physics or the renderer.
+        BrokenCase{"ColliderRadiusPastBox2dsReach", File::Enemies, "/kinds/0/collider/radius", 1e12,
+                   "enemies.json: /kinds/0/collider/radius: expected a number above 0 and at most 100, found 1000000000000.0"},
+        BrokenCase{"ColliderOffsetFarAway", File::Enemies, "/kinds/1/collider/offset", {0, -5e9},
+                   "enemies.json: /kinds/1/collider/offset: expected 2 numbers [x, y], each from -100 to 100, "
+                   "found the array [0,-5000000000.0]"},
+        BrokenCase{"StartSizeOfAContinent", File::Enemies, "/kinds/2/startSize", 3e7,
+                   "enemies.json: /kinds/2/startSize: expected a number above 0 and at most 100, found 30000000.0"},
+        BrokenCase{"ThresholdPastTheLimit", File::Enemies, "/kinds/2/thresholdSize", 101,
+                   "enemies.json: /kinds/2/thresholdSize: expected a number from 0 to 100, found 101"},
+        BrokenCase{"MassOfAStar", File::Enemies, "/kinds/3/rigidbody/mass", 2e30,
+                   "enemies.json: /kinds/3/rigidbody/mass: expected a number above 0 and at most 10000, found 2e+30"},
+        BrokenCase{"ExplosionScaleHuge", File::Enemies, "/explosion/scale", 1e30,
+                   "enemies.json: /explosion/scale: expected a number from -100 to 100, found 1e+30"},
+        BrokenCase{"ExplosionScalePerAxisHuge", File::Enemies, "/explosion/scale", {1, 1e9, 1},
+                   "enemies.json: /explosion/scale: expected 3 numbers [x, y, z], each from -100 to 100, "
+                   "found the array [1,1000000000.0,1]"},
+        BrokenCase{"ParticleGravityHuge", File::Enemies, "/explosion/particles/gravity", {0, -1e30},
+                   "enemies.json: /explosion/particles/gravity: expected 2 numbers [x, y], each from -1000 to 1000, "
+                   "found the array [0,-1e+30]"},
+        BrokenCase{"ParticleSizeHuge", File::Enemies, "/explosion/particles/startSize", 500,
+                   "enemies.json: /explosion/particles/startSize: expected a number from 0 to 100, found 500"},
+        BrokenCase{"BackgroundTilesOfAnAtom", File::Themes, "/themes/0/pixelsPerUnit", 1e20,
+                   "themes.json: /themes/0/pixelsPerUnit: expected a number from 0.01 to 100, found 1e+20"},
+        BrokenCase{"DecorationFarAway", File::Themes, "/themes/14/extraRef/position", {0, 1e6, 0},
+                   "themes.json: /themes/14/extraRef/position: expected 3 numbers [x, y, z], each from -1000 to 1000, "
+                   "found the array [0,1000000.0,0]"},
+        // A huge value is quoted by its start, and a huge key or path by a cut version.
+        BrokenCase{"UnknownKeyOfAHugeName", File::Enemies, "/kinds/0/collider/" + std::string(200000, 'k'), 1,
+                   "enemies.json: /kinds/0/collider/" + std::string(179, 'k') + "...: expected a known key (radius, "
+                   "offset, isTrigger, material), found the unknown key \"" + std::string(45, 'k') + "...\""},
+        BrokenCase{"SpritePathOfAHugeName", File::Enemies, "/kinds/3/sprite/image", std::string(200000, 'p') + ".svg",
+                   "enemies.json: /kinds/3/sprite/image: expected a sprite file that loads (..." +
+                       std::string(249, 'p') + ".svg: no such file)"}),
     [](const ::testing::TestParamInfo<BrokenCase>& row) { return row.param.label; });
 
 struct BrokenText {

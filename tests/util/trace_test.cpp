@@ -72,4 +72,30 @@ TEST_F(TraceTest, AFileThatCannotBeWrittenSaysWhichAndWhy) {
   EXPECT_FALSE(Trace::On());
 }
 
+// A full disk: the first line that does not go out stops the trace, either at the next
+// event (which throws, so that the run ends with the error) or at Close (which returns it).
+TEST_F(TraceTest, AWriteThatFailsIsAnErrorAtTheNextEventOrAtClose) {
+  const std::string failure = "cannot write the trace file /dev/full: No space left on device";
+  Trace::Open("/dev/full");
+  Trace::Event("scene").Int("index", 0);
+  ASSERT_TRUE(Trace::On());
+  try {
+    Trace::Event("spawn").Int("id", 1);
+    ADD_FAILURE() << "the event after a failed write went on";
+  } catch (const std::runtime_error& error) {
+    EXPECT_EQ(error.what(), failure);
+  }
+  EXPECT_FALSE(Trace::On());
+  EXPECT_EQ(Trace::Close(), "") << "said once";
+
+  Trace::Open("/dev/full");
+  Trace::Event("scene").Int("index", 0);
+  EXPECT_EQ(Trace::Close(), failure);
+
+  Trace::OpenStream(file);
+  Trace::Event("scene").Int("index", 0);
+  EXPECT_EQ(Trace::Close(), "");
+  EXPECT_NE(Written().find("\"event\":\"scene\",\"index\":0}\n"), std::string::npos) << Written();
+}
+
 }  // namespace
