@@ -222,6 +222,8 @@ int Run(const CommandLine& line) {
 #else
   if (session->bot && line.runs > 0) std::fputs(Bot::SummaryTable(session->bot->runs()).c_str(), stdout);
   if (session->career) std::fputs(session->career->record().SummaryTable().c_str(), stdout);
+  // A trace whose last lines could not be written is an error, not a short file.
+  if (const std::string failure = Trace::Close(); !failure.empty()) throw std::runtime_error(failure);
 #endif
   return 0;
 }

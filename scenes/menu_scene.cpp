@@ -30,6 +30,7 @@
 #include "scenes/upgrade_panel.h"
 #include "util/rotate.h"
 #include "util/safe_area.h"
+#include "util/save_notice.h"
 #include "util/back_press.h"
 #include "util/sound.h"
 
@@ -298,6 +299,10 @@ void BuildMenuScene(Scene& scene, const GameContent& content) {
   // A new player sees only the start control until the first run has shown how to play.
   ui->disabledObjectsBeforeTutorial = {bar.object, home.chill};
   ui->chillModeSwitch = home.chill;
+
+  // Says so while progress cannot be saved (a read-only or full disk); never takes a touch.
+  Object& notice = scene.CreateObject("SaveNotice", &safe->object());
+  notice.AddBehaviour<SaveNotice>()->backing = content.hud.pill;
 
   // The cover, last so it draws over everything.
   ui->sceneAnim = screen.SceneCover();
