@@ -148,6 +148,8 @@ def package(built, web, out):
         {
             "BUILD": build,
             "SCRIPT": names["popwave.js"],
+            "WASM": names["popwave.wasm"],
+            "DATA": names["popwave.data"],
             "FILES": json.dumps(page_files),
             "TOUCH_ICON": icons["apple-touch-icon"],
         },

@@ -52,6 +52,7 @@ Module.popwave = (function () {
   var lastFrameStart = 0;
   var frames = 0;
   var firstFrameMs = 0;       // from navigation to the end of the first drawn frame
+  var startMs = { script: Math.round(performance.now()) };  // milestones of the start
   var kKeptFrames = 600;
 
   var awakeWanted = false;    // the game's wish, from the last frame
@@ -137,6 +138,7 @@ Module.popwave = (function () {
       if (savesLoadDone) return;
       savesLoadDone = true;
       clearTimeout(timer);
+      startMs.saves = Math.round(performance.now());
       if (error) {
         syncError = String(error);
         console.error("popwave: cannot load saved progress from IndexedDB (" + syncError +
@@ -332,7 +334,12 @@ Module.popwave = (function () {
       return;
     }
     navigator.serviceWorker.register("sw.js").then(
-      function () { workerState = "registered"; },
+      function (registration) {
+        workerState = "registered";
+        // A page that an old worker served asks at once whether a new build is out (its
+        // worker installs beside the running page; the next visit runs it).
+        if (navigator.serviceWorker.controller) registration.update().catch(function () {});
+      },
       function (error) {
         workerState = "refused: " + error;
         console.warn("popwave: no offline play: the service worker did not register (" + error + ")");
@@ -384,7 +391,9 @@ Module.popwave = (function () {
 
   params.getAll("arg").forEach(function (arg) { Module.arguments.push(arg); });
 
+  Module.onRuntimeInitialized = function () { startMs.runtime = Math.round(performance.now()); };
   Module.preRun = [].concat(Module.preRun || [], function () {
+    startMs.preRun = Math.round(performance.now());
     loadSaves();
     var script = params.get("script");
     if (script) {
@@ -422,6 +431,8 @@ Module.popwave = (function () {
     if (frames % 30 === 0) readInsets();
     if (frames === 1) {
       firstFrameMs = end;
+      startMs.firstFrame = Math.round(end);
+      startMs.firstFrameWork = Math.round(end - frameStart);
       setStatus("");
       armBack();
       // Everything the first menu needed has arrived: the worker's copy comes after it.
@@ -461,6 +472,7 @@ Module.popwave = (function () {
         build: Module.build || "",
         frames: frames,
         firstFrameMs: firstFrameMs,
+        startMs: startMs,
         frameMsMedian: percentile(frameMs, 0.5),
         frameMsP95: percentile(frameMs, 0.95),
         frameIntervalMsMedian: percentile(frameIntervalsMs, 0.5),

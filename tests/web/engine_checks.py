@@ -17,7 +17,6 @@ ENGINES = {
     "firefox": ("Firefox", Marionette, find_firefox, "firefox-esr"),
     "webkit": ("WebKit", WebKitDriver, find_webkit, "webkit2gtk-driver"),
 }
-F5 = "\ue035"
 
 
 def fit_viewport(driver, width, height):
@@ -79,22 +78,18 @@ def main_checks(label, driver, url, out, checks):
     checks.run(f"{label}: the save survives a reload", save_survives_reload)
 
     def browser_keys():
-        # F5 is the browser's: the page reloads (the marker set on this document goes).
-        driver.evaluate("(window.popwaveKeyMarker = 1)")
-        driver.command("actions", {"actions": [{"type": "key", "id": "keys", "actions": [
-            {"type": "keyDown", "value": F5}, {"type": "keyUp", "value": F5}]}]})
-        driver.command("releaseActions")
-        deadline = time.monotonic() + 15
-        reloaded = False
-        while time.monotonic() < deadline and not reloaded:
-            time.sleep(0.3)
-            try:
-                reloaded = driver.evaluate("window.popwaveKeyMarker === undefined && !!window.Module")
-            except DriverError:
-                pass
-        return reloaded, "F5 reloaded the page" if reloaded else "F5 did nothing: the page kept the key"
+        # WebDriver's keys reach the page, never the browser's own shortcuts, so this asks the
+        # page: a key whose default action something prevented (SDL does, for every key it
+        # sees) makes dispatchEvent answer false.
+        kept = driver.evaluate(
+            "[['F5', 'F5', false, 116], ['r', 'KeyR', true, 82]].map(([key, code, ctrlKey, keyCode]) => {"
+            " const e = new KeyboardEvent('keydown', {key, code, ctrlKey, bubbles: true, cancelable: true});"
+            " Object.defineProperty(e, 'keyCode', {get: () => keyCode});"
+            " return window.dispatchEvent(e) ? key + (ctrlKey ? ' with Ctrl' : '') : null; }).filter(k => k)"
+        )
+        return len(kept) == 2, f"the browser keeps its action for {kept} of F5 and Ctrl+R"
 
-    checks.run(f"{label}: keys the game does not use stay the browser's (F5 reloads)", browser_keys)
+    checks.run(f"{label}: keys the game does not use stay the browser's (F5, Ctrl+R)", browser_keys)
     driver.open(f"{url}?seed=3&arg=--bot&{trace}")
 
     def run_plays():

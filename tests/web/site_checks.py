@@ -155,16 +155,19 @@ def download_and_start(url, site, checks):
                 "window.Module && Module.popwave && Module.popwave.stats().firstFrameMs", 60, "the game's first frame"
             )
             game.append(first)
+            timings = browser.evaluate("Module.popwave.stats().startMs")
             fetched = browser.evaluate(f"{FETCHED_BEFORE_FIRST_FRAME}({first})")
     finally:
         browser.close()
         shutil.rmtree(profile, ignore_errors=True)
 
-    total = sum(item["bytes"] for item in fetched)
+    # The manifest and the icon come in beside the page, for the browser's own use.
+    needed = [item for item in fetched if not item["name"].startswith(("manifest", "icon-", "apple-touch"))]
+    total = sum(item["bytes"] for item in needed)
     listing = ", ".join(f"{item['name']} {item['bytes']}" for item in fetched)
     checks.check(
         "the first menu downloads at most 1.0 MiB",
-        0 < total <= DOWNLOAD_LIMIT_BYTES and len(fetched) >= 4,
+        0 < total <= DOWNLOAD_LIMIT_BYTES and len(needed) >= 4,
         f"{total} bytes = {total / MIB:.3f} MiB on the wire before the first frame ({listing}); "
         f"the build's own count: {build['firstMenuBrotliBytes']} bytes with brotli, {build['firstMenuGzipBytes']} with gzip",
     )
@@ -174,7 +177,8 @@ def download_and_start(url, site, checks):
         f"the first menu frame comes within {START_RATIO_LIMIT}x of a bare SDL page's first frame",
         ratio <= START_RATIO_LIMIT,
         f"median of {START_RUNS} cold loads: game {game_ms:.0f} ms, bare page {bare_ms:.0f} ms from navigation, "
-        f"ratio {ratio:.2f} (game {[round(v) for v in game]}, bare {[round(v) for v in bare]})",
+        f"ratio {ratio:.2f} (game {[round(v) for v in game]}, bare {[round(v) for v in bare]}); "
+        f"the game's last start: {timings}",
     )
 
 
@@ -194,7 +198,7 @@ class SiteServer:
 
     def start(self):
         self.process = subprocess.Popen(
-            [sys.executable, os.path.join(ROOT, "web", "serve.py"), "--directory", self.folder, "--port", str(self.port), "--quiet"]
+            [sys.executable, os.path.join(ROOT, "web", "serve.py"), "--directory", self.folder, "--port", str(self.port)] + ([] if os.environ.get("POPWAVE_WEB_SERVER_LOG") else ["--quiet"])
         )
         deadline = time.monotonic() + 10
         while time.monotonic() < deadline:
@@ -283,10 +287,7 @@ def offline_and_update(site, out, checks):
         wt.set_saved(browser, {wt.SAVED_KEY: value})
 
         def plays_offline():
-            server.stop()
-            browser.call("Network.enable")
-            browser.call("Network.emulateNetworkConditions",
-                         {"offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+            server.stop()  # offline for the page and its worker alike: nothing answers any more
             browser.open(f"{url}?seed=3&arg=--bot&arg=--trace&arg=/dev/stdout")
             wt.wait_running(browser, 10)
             got = wt.saved_int(browser, wt.SAVED_KEY, -1)
@@ -304,18 +305,22 @@ def offline_and_update(site, out, checks):
         checks.run("offline, the page reloads and plays a run from the menu with its save", plays_offline)
 
         def new_build_replaces():
-            browser.call("Network.emulateNetworkConditions",
-                         {"offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
             os.unlink(served)
             os.symlink(site_b, served)
             server.start()
             browser.open(url)  # this visit still runs the old build and finds the new worker
             wt.wait_running(browser, 5)
+            update = browser.evaluate(
+                "Promise.race([navigator.serviceWorker.getRegistration().then(r => r.update()).then(() => 'done', e => String(e)),"
+                " new Promise(done => setTimeout(() => done('no answer in 10 s'), 10000))])")
             deadline = time.monotonic() + 30
             cache = worker_cache(browser)
             while cache != [[name_b, files_b]] and time.monotonic() < deadline:
                 time.sleep(0.3)
                 cache = worker_cache(browser)
+            workers = browser.evaluate(
+                "navigator.serviceWorker.getRegistration().then(r => r ? [r.installing, r.waiting, r.active]"
+                ".map(w => w ? w.state : null) : 'none')")
             browser.open(url)
             wt.wait_running(browser, 5)
             page_build = wt.stats(browser)["build"]
@@ -323,7 +328,7 @@ def offline_and_update(site, out, checks):
             return (
                 cache == [[name_b, files_b]] and page_build == build_b and worker_build == build_b and build_a != build_b,
                 f"build {build_a} then {build_b}: caches {[(n, len(f)) for n, f in cache]}, the page runs {page_build}, "
-                f"the worker holds {worker_build}",
+                f"the worker holds {worker_build}; workers installing, waiting, active: {workers}; update {update}",
             )
 
         checks.run("a new build replaces the old one in the cache on the next visit", new_build_replaces)

@@ -277,9 +277,10 @@ def two_finger_gesture(browser):
         ("first finger down", "touchStart", [(*a, 1)], [(1, "began", a)]),
         ("second finger down", "touchStart", [(*a, 1), (*b, 2)], [(2, "began", b)]),
         ("both move", "touchMove", [(*a2, 1), (*b2, 2)], [(1, "moved", a2), (2, "moved", b2)]),
-        ("first lifts", "touchEnd", [(*b2, 2)], [(1, "ended", a2)]),
+        # DevTools' touchEnd names the fingers that lift.
+        ("first lifts", "touchEnd", [(*a2, 1)], [(1, "ended", a2)]),
         ("second moves", "touchMove", [(b2[0], b2[1] + 40, 2)], [(2, "moved", (b2[0], b2[1] + 40))]),
-        ("second lifts", "touchEnd", [], [(2, "ended", (b2[0], b2[1] + 40))]),
+        ("second lifts", "touchEnd", [(b2[0], b2[1] + 40, 2)], [(2, "ended", (b2[0], b2[1] + 40))]),
     ]
     touch_log(browser)  # forget what came before
     ids = {}  # browser finger -> the game's finger id
@@ -356,13 +357,17 @@ def keys_and_back(browser, checks):
     )
 
     def browser_keys():
-        for key, code, modifiers, vk in (("F5", "F5", 0, 116), ("r", "KeyR", 2, 82)):
-            for kind in ("rawKeyDown", "keyUp"):
-                browser.call("Input.dispatchKeyEvent", {"type": kind, "key": key, "code": code, "modifiers": modifiers,
-                                                        "windowsVirtualKeyCode": vk})
-        log = browser.evaluate("window.keyLog.splice(0)")
-        kept = [e for e in log if not e["prevented"]]
-        return len(log) == 2 and len(kept) == 2, f"browser's action kept for {[e['key'] for e in kept]} of {[e['key'] for e in log]}"
+        # A key the page keeps from the browser is one whose default action something
+        # prevented (SDL does, for every key it sees): dispatchEvent then answers false.
+        kept = browser.evaluate(
+            "[['F5', 'F5', false, 116], ['r', 'KeyR', true, 82], ['Escape', 'Escape', false, 27]].map(([key, code, ctrlKey, keyCode]) => {"
+            " const e = new KeyboardEvent('keydown', {key, code, ctrlKey, bubbles: true, cancelable: true});"
+            " Object.defineProperty(e, 'keyCode', {get: () => keyCode});"
+            " return [key + (ctrlKey ? ' with Ctrl' : ''), window.dispatchEvent(e)]; })"
+        )
+        browser.evaluate("window.keyLog.splice(0)")
+        browser_keys_kept = [k for k, default in kept[:2] if default]
+        return len(browser_keys_kept) == 2, f"the browser keeps its action for {browser_keys_kept} of F5 and Ctrl+R"
 
     checks.run("keys the game does not use stay the browser's (F5, Ctrl+R)", browser_keys)
 
