@@ -230,7 +230,7 @@ class WebKitDriver(_Session):
         if not found:
             raise DriverError("no WebKitGTK automation on this machine (Debian's webkit2gtk-driver)")
         driver, browser = found
-        self.engine = "WebKitGTK " + subprocess.run([driver, "--version"], capture_output=True, text=True).stdout.strip()
+        self.engine = "WebKitGTK (MiniBrowser)"
         port = free_port()
         self._log = tempfile.TemporaryFile()
         self._process = subprocess.Popen(
