@@ -189,7 +189,7 @@ build_deps() {
 
 # SQLite for the page, compiled for size from the cache's amalgamation into the game's build
 # folder (the cache's own library stays as it is): the page's store runs a handful of short
-# statements, so its speed does not matter, and this takes 80 KB off the compressed
+# statements, so its speed does not matter, and this takes about 75 KB off the compressed
 # download. Options from SQLite's list of recommended ones, none that changes what our
 # statements do.
 sqlite_for_page() {
@@ -206,8 +206,9 @@ sqlite_for_page() {
   emar rcs "$lib" "$out/sqlite/sqlite3.o"
 }
 
-# The game's own code at -O2: -Oz makes the program 6% smaller compressed but costs frame
-# time (measured with tests/web/frame_time.py), and the libraries are what makes it large.
+# The game's own code at -O2. Measured: -Oz with link-time optimisation makes the program
+# 4.5% smaller with brotli (841 KB against 881 KB) but its frames take a quarter longer at
+# the spawner's cap (tests/web/frame_time.py: median 0.50 ms against 0.40 ms of work).
 build_game() {
   say "building the game into $out"
   sqlite_for_page
