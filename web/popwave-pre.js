@@ -19,6 +19,7 @@
 // - Keys: the game takes only the keys it uses; every other key does what the browser does
 //   with it (reload, zoom, find ...).
 // - Offline: the service worker (sw.js) keeps this build's files after the first visit.
+//   The page asks for a new build after its first frame and whenever it is hidden.
 // - The safe area comes from the page's CSS (env(safe-area-inset-*) on #safe-area).
 // - Page address options: ?script=URL plays a touch script from the same server,
 //   ?seed=N fixes the random numbers, ?arg=--flag passes one more command-line argument
@@ -66,6 +67,10 @@ Module.popwave = (function () {
   var escapesSent = 0;
   var lastBackMs = -Infinity;
   var workerState = "none";
+  var workerRegistration = null;
+  var updateUnderWay = false;
+  var workerChecks = 0;       // the checks for a new build the page asked for, and those
+  var workerChecksDone = 0;   // that have come back
 
   function setStatus(text, failed) {
     var element = document.getElementById("status");
@@ -184,6 +189,7 @@ Module.popwave = (function () {
       if (context && context.state === "running") context.suspend();
       // After this task: a page that is being left says so (pagehide) before the copy starts.
       setTimeout(syncSaves, 0);
+      checkForNewBuild();
     } else {
       resumeSound();
     }
@@ -336,14 +342,31 @@ Module.popwave = (function () {
     navigator.serviceWorker.register("sw.js").then(
       function (registration) {
         workerState = "registered";
-        // A page that an old worker served asks at once whether a new build is out (its
-        // worker installs beside the running page; the next visit runs it).
-        if (navigator.serviceWorker.controller) registration.update().catch(function () {});
+        workerRegistration = registration;
+        // A page that an old worker served asks at once whether a new build is out.
+        if (navigator.serviceWorker.controller) checkForNewBuild();
       },
       function (error) {
         workerState = "refused: " + error;
         console.warn("popwave: no offline play: the service worker did not register (" + error + ")");
       });
+  }
+
+  // Asks the browser to look for a new sw.js (a new build brings one); its worker installs
+  // beside the running page and the next visit runs the new build. The browser looks by
+  // itself after each visit, but one that cannot keep up with the drawing gets to the
+  // check only when the page stops drawing (measured in headless Chromium: a phone-sized
+  // canvas drawn on every frame with software rendering holds the check back for as long
+  // as it runs), so the page asks again each time it is hidden.
+  function checkForNewBuild() {
+    if (!workerRegistration || updateUnderWay) return;
+    updateUnderWay = true;
+    workerChecks++;
+    function done() {
+      updateUnderWay = false;
+      workerChecksDone++;
+    }
+    workerRegistration.update().then(done, done);  // offline: the next check tries again
   }
 
   function workerBuild() {
@@ -392,8 +415,12 @@ Module.popwave = (function () {
   params.getAll("arg").forEach(function (arg) { Module.arguments.push(arg); });
 
   Module.onRuntimeInitialized = function () { startMs.runtime = Math.round(performance.now()); };
-  Module.preRun = [].concat(Module.preRun || [], function () {
-    startMs.preRun = Math.round(performance.now());
+  Module.preRun = [].concat(Module.preRun || [], function () { startMs.preRun = Math.round(performance.now()); });
+  // preInit runs as soon as the program's script has run, while the program still
+  // downloads and compiles (preRun waits for that): the saves and the touch script load
+  // beside it, not after it.
+  Module.preInit = [].concat(Module.preInit || [], function () {
+    startMs.preInit = Math.round(performance.now());
     loadSaves();
     var script = params.get("script");
     if (script) {
@@ -498,6 +525,8 @@ Module.popwave = (function () {
         orientation: orientationState,
         escapesSent: escapesSent,
         worker: workerState,
+        workerChecks: workerChecks,
+        workerChecksDone: workerChecksDone,
       };
     },
   };

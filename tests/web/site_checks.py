@@ -216,17 +216,17 @@ class SiteServer:
             self.process = None
 
 
-def second_build(site, work):
+def another_build(site, work, name):
     """Another build of the site: the same program with a changed script, packaged the same way."""
     with open(os.path.join(site, "build.json"), encoding="utf-8") as f:
         files = json.load(f)["files"]
-    built = os.path.join(work, "built-b")
+    built = os.path.join(work, "built-" + name)
     os.makedirs(built)
-    for name, hashed in files.items():
-        shutil.copyfile(os.path.join(site, hashed), os.path.join(built, name))
+    for program_file, hashed in files.items():
+        shutil.copyfile(os.path.join(site, hashed), os.path.join(built, program_file))
     with open(os.path.join(built, "popwave.js"), "a", encoding="utf-8") as f:
-        f.write("\n// the test's second build\n")
-    out = os.path.join(work, "site-b")
+        f.write(f"\n// the test's build {name}\n")
+    out = os.path.join(work, "site-" + name)
     subprocess.run(
         [sys.executable, os.path.join(ROOT, "scripts", "package-web.py"), "--built", built, "--web", os.path.join(ROOT, "web"),
          "--out", out],
@@ -263,9 +263,15 @@ def offline_and_update(site, out, checks):
     server.start()
     browser = None
     try:
-        site_b = second_build(site_a, work)
+        site_b = another_build(site_a, work, "b")
+        site_c = another_build(site_a, work, "c")
+        site_mixed = os.path.join(work, "site-mixed")
+        shutil.copytree(site_b, site_mixed)
+        for suffix in ("", ".br", ".gz"):
+            shutil.copyfile(os.path.join(site_a, "index.html" + suffix), os.path.join(site_mixed, "index.html" + suffix))
         name_a, files_a, build_a = expected_cache(site_a)
         name_b, files_b, build_b = expected_cache(site_b)
+        name_c, files_c, build_c = expected_cache(site_c)
         browser = Browser(profile)
         wt.emulate_phone(browser, wt.PHONE["width"], wt.PHONE["height"], 2)
         url = server.url
@@ -304,34 +310,107 @@ def offline_and_update(site, out, checks):
 
         checks.run("offline, the page reloads and plays a run from the menu with its save", plays_offline)
 
-        def new_build_replaces():
+        def serve(folder):
+            server.stop()
             os.unlink(served)
-            os.symlink(site_b, served)
+            os.symlink(folder, served)
             server.start()
-            browser.open(url)  # this visit still runs the old build and finds the new worker
-            wt.wait_running(browser, 5)
-            update = browser.evaluate(
-                "Promise.race([navigator.serviceWorker.getRegistration().then(r => r.update()).then(() => 'done', e => String(e)),"
-                " new Promise(done => setTimeout(() => done('no answer in 10 s'), 10000))])")
-            deadline = time.monotonic() + 30
-            cache = worker_cache(browser)
-            while cache != [[name_b, files_b]] and time.monotonic() < deadline:
-                time.sleep(0.3)
-                cache = worker_cache(browser)
-            workers = browser.evaluate(
-                "navigator.serviceWorker.getRegistration().then(r => r ? [r.installing, r.waiting, r.active]"
-                ".map(w => w ? w.state : null) : 'none')")
+
+        def leave_until(done, seconds):
+            """The player switches to another app (the tab is hidden) and comes back once
+            done() holds, or after seconds; returns done()'s last value."""
+            other = browser.call("Target.createTarget", {"url": "about:blank"}, session=False)["targetId"]
+            browser.call("Target.activateTarget", {"targetId": other}, session=False)
+            browser.wait_for("document.hidden", 10, "the tab to be hidden")
+            deadline = time.monotonic() + seconds
+            result = done()
+            while not result[0] and time.monotonic() < deadline:
+                browser.wait_a_moment(0.3)
+                result = done()
+            browser.call("Target.closeTarget", {"targetId": other}, session=False)
+            browser.call("Page.bringToFront")
+            browser.wait_for("!document.hidden", 10, "the tab to show again")
+            return result
+
+        def a_mixed_site_is_refused():
+            # The site changes while the new worker installs: its sw.js is the new build's,
+            # its page still the old one's. A worker that kept that page would start it
+            # without its files, so it must not take over.
+            serve(site_mixed)
+            browser.call("ServiceWorker.enable")
+            seen = len(browser.events)
             browser.open(url)
+            wt.wait_running(browser, 5)
+
+            def new_worker_gone():
+                versions = [p for m, p in browser.events[seen:] if m == "ServiceWorker.workerVersionUpdated"]
+                states = {v["versionId"]: v["status"] for ps in versions for v in ps["versions"]}
+                settled = browser.evaluate("navigator.serviceWorker.getRegistration().then(r => !r.installing && !r.waiting)")
+                return [i for i, s in states.items() if s == "redundant"] if settled else [], states
+
+            gone, states = leave_until(new_worker_gone, 30)
+            cache = worker_cache(browser)
+            worker_build = browser.evaluate("Module.popwave.workerBuild()")
+            return (
+                bool(gone) and cache == [[name_a, files_a]] and worker_build == build_a,
+                f"worker states {states}; caches {[(n, len(f)) for n, f in cache]}, the worker holds {worker_build} "
+                f"(want the new worker redundant and only {name_a} kept)",
+            )
+
+        checks.run("a worker whose site changed while it installed is dropped, the old build stays whole", a_mixed_site_is_refused)
+
+        def new_build_replaces():
+            serve(site_b)
+            browser.open(url)  # this visit still runs the old build
+            wt.wait_running(browser, 5)
+            def new_cache():
+                cache = worker_cache(browser)
+                return cache == [[name_b, files_b]], cache
+
+            # The player leaves for another app; meanwhile the new build installs.
+            _, cache = leave_until(new_cache, 30)
+            browser.open(url)  # the next visit
             wt.wait_running(browser, 5)
             page_build = wt.stats(browser)["build"]
             worker_build = browser.evaluate("Module.popwave.workerBuild()")
+            loaded = browser.evaluate(
+                "performance.getEntriesByType('resource').map(e => e.name.split('/').pop()).filter(n => /\\.[0-9a-f]{10}\\./.test(n))")
+            foreign = sorted(set(name for name in loaded if name not in files_b))
             return (
-                cache == [[name_b, files_b]] and page_build == build_b and worker_build == build_b and build_a != build_b,
+                cache == [[name_b, files_b]] and page_build == build_b and worker_build == build_b and build_a != build_b
+                and loaded and not foreign,
                 f"build {build_a} then {build_b}: caches {[(n, len(f)) for n, f in cache]}, the page runs {page_build}, "
-                f"the worker holds {worker_build}; workers installing, waiting, active: {workers}; update {update}",
+                f"the worker holds {worker_build}; files of another build loaded: {foreign or 'none'}",
             )
 
         checks.run("a new build replaces the old one in the cache on the next visit", new_build_replaces)
+
+        def open_page_finds_new_build():
+            # A page left open while a new build comes out: no visit asks for it, so the page
+            # must ask when it is hidden. A small viewport lets headless Chromium keep up with
+            # the drawing, so the page's own check after its first frame comes back first.
+            wt.emulate_phone(browser, 120, 200, 1)
+            browser.open(url)
+            wt.wait_running(browser, 5)
+            browser.wait_for("(s => s.workerChecks >= 1 && s.workerChecksDone === s.workerChecks)(Module.popwave.stats())",
+                             30, "the page's own check for a new build to come back")
+            serve(site_c)
+            before = wt.stats(browser)["workerChecks"]
+
+            def newest_cache():
+                cache = worker_cache(browser)
+                return cache == [[name_c, files_c]], cache
+
+            _, cache = leave_until(newest_cache, 30)
+            asked = wt.stats(browser)["workerChecks"] - before
+            wt.emulate_phone(browser, wt.PHONE["width"], wt.PHONE["height"], 2)
+            return (
+                cache == [[name_c, files_c]] and asked >= 1,
+                f"build {build_c} came out while the page was open: the page asked {asked} times while hidden; "
+                f"caches {[(n, len(f)) for n, f in cache]}",
+            )
+
+        checks.run("a page left open asks for a new build when it is hidden", open_page_finds_new_build)
     finally:
         if browser:
             browser.close()
