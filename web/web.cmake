@@ -61,6 +61,9 @@ function(popwave_web_page target)
     -sEXIT_RUNTIME=0
     -sENVIRONMENT=web
     -sMIN_WEBGL_VERSION=1
+    # The renderer draws with WebGL 1's core alone; switching on every extension the browser
+    # offers cost 18 to 35 ms of the start in headless Chromium, for nothing drawn.
+    -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
     # SDL's audio calls these from JavaScript (without emscripten's own SDL port nothing else
     # pulls them in). From a file: CMake's escaping would mangle the '$' in their names.
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${web_dir}/library-functions.json
