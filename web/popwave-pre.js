@@ -128,32 +128,81 @@ Module.popwave = (function () {
     updateWakeLock();
   }
 
+  // Starts reading the saves from IndexedDB. It runs as soon as the program's script has
+  // (preInit), while the program still downloads and compiles, but a file can be written
+  // into the page's file system only once the program's memory exists (preRun): until then
+  // each file read waits to be written, and from preRun on the game's start waits for the
+  // saves. A store that never answers (another page of the game holding it, a browser bug)
+  // must not keep the game from starting: after kSavesLoadWaitMs it starts without the
+  // saved progress, keeps nothing from this visit, says so, and drops the files that come
+  // later.
+  var memoryReady = false;
+  var heldFileWrites = [];   // [path, entry, callback] of IDBFS's writes into the file system
+  var afterMemory = [];      // what waits for the held writes
+  var savesGivenUp = false;
+  var waitingForSaves = false;
+  var filesHeld = 0;         // files read before the memory existed (for tests)
+
+  function holdFileWritesUntilMemory() {
+    var write = IDBFS.storeLocalEntry;
+    if (typeof write !== "function") return false;
+    IDBFS.storeLocalEntry = function (path, entry, callback) {
+      if (savesGivenUp) callback(null);
+      else if (memoryReady) write.call(IDBFS, path, entry, callback);
+      else {
+        heldFileWrites.push([path, entry, callback]);
+        filesHeld++;
+      }
+    };
+    return true;
+  }
+
+  function whenMemoryReady(action) {
+    if (memoryReady) action();
+    else afterMemory.push(action);
+  }
+
   function loadSaves() {
     FS.mkdir(saveFolder);
     FS.mount(IDBFS, {}, saveFolder);
     ENV.XDG_DATA_HOME = saveFolder;  // the save file goes to /saves/popwave/save.db
-    addRunDependency("popwave-saves");
-    // A store that never answers (another page of the game holding it, a browser bug) must
-    // not keep the game from starting: it then starts without the saved progress, keeps
-    // nothing from this visit, and says so.
+    var answered = false;
     var timer = setTimeout(function () {
-      finishLoad("IndexedDB did not answer in " + kSavesLoadWaitMs / 1000 + " s");
+      if (answered) return;
+      savesGivenUp = true;
+      whenMemoryReady(function () { finishLoad("IndexedDB did not answer in " + kSavesLoadWaitMs / 1000 + " s"); });
     }, kSavesLoadWaitMs);
-    function finishLoad(error) {
-      if (savesLoadDone) return;
-      savesLoadDone = true;
+    FS.syncfs(true, function (error) {
+      answered = true;
       clearTimeout(timer);
-      startMs.saves = Math.round(performance.now());
-      if (error) {
-        syncError = String(error);
-        console.error("popwave: cannot load saved progress from IndexedDB (" + syncError +
-                      "); this visit's progress will not be kept");
-      } else {
-        savesLoaded = true;
-      }
-      removeRunDependency("popwave-saves");
+      whenMemoryReady(function () { finishLoad(error); });
+    });
+  }
+
+  function finishLoad(error) {
+    if (savesLoadDone) return;
+    savesLoadDone = true;
+    startMs.saves = Math.round(performance.now());
+    if (error) {
+      syncError = String(error);
+      console.error("popwave: cannot load saved progress from IndexedDB (" + syncError +
+                    "); this visit's progress will not be kept");
+    } else {
+      savesLoaded = true;
     }
-    FS.syncfs(true, function (error) { finishLoad(error); });
+    if (waitingForSaves) removeRunDependency("popwave-saves");
+  }
+
+  // preRun: the memory exists; the held files go in, and the start waits for the rest.
+  function savesAtPreRun(loadStarted) {
+    memoryReady = true;
+    if (!loadStarted) loadSaves();
+    heldFileWrites.splice(0).forEach(function (args) { IDBFS.storeLocalEntry.apply(IDBFS, args); });
+    afterMemory.splice(0).forEach(function (action) { action(); });
+    if (!savesLoadDone) {
+      waitingForSaves = true;
+      addRunDependency("popwave-saves");
+    }
   }
 
   // --- safe area ---
@@ -415,13 +464,19 @@ Module.popwave = (function () {
   params.getAll("arg").forEach(function (arg) { Module.arguments.push(arg); });
 
   Module.onRuntimeInitialized = function () { startMs.runtime = Math.round(performance.now()); };
-  Module.preRun = [].concat(Module.preRun || [], function () { startMs.preRun = Math.round(performance.now()); });
   // preInit runs as soon as the program's script has run, while the program still
-  // downloads and compiles (preRun waits for that): the saves and the touch script load
-  // beside it, not after it.
+  // downloads and compiles (preRun waits for that): the saves load beside it, not after it.
+  var savesLoadStarted = false;
   Module.preInit = [].concat(Module.preInit || [], function () {
     startMs.preInit = Math.round(performance.now());
-    loadSaves();
+    if (holdFileWritesUntilMemory()) {
+      savesLoadStarted = true;
+      loadSaves();
+    }
+  });
+  Module.preRun = [].concat(Module.preRun || [], function () {
+    startMs.preRun = Math.round(performance.now());
+    savesAtPreRun(savesLoadStarted);
     var script = params.get("script");
     if (script) {
       addRunDependency("popwave-script");
@@ -508,6 +563,7 @@ Module.popwave = (function () {
         syncing: syncing || syncAgain,
         syncsDone: syncsDone,
         syncError: syncError,
+        savedFilesHeld: filesHeld,
         leaving: leaving,
         audio: context ? context.state : "none",
         audioTime: context ? context.currentTime : 0,

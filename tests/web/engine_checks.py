@@ -1,7 +1,8 @@
 """The main checks in Firefox ESR and WebKitGTK (the engine of every iPhone browser), each
 driven through its own automation (tests/web/webdriver.py) in a window on the X server that
 run-web-test.sh starts: the menu renders, a run plays, a hold pops, the save survives a
-reload, the browser keeps its own keys, and the page can be left and opened again.
+reload, the browser keeps its own keys, the page can be left and opened again, and the back
+gesture slides a shop home, pauses a run and closes the pause panel.
 Used by web_test.py.
 """
 
@@ -45,6 +46,7 @@ def run(engine, url, out, checks):
         print(f"      {driver.engine}, viewport {viewport[0]}x{viewport[1]} CSS px")
         main_checks(label, driver, url, out, checks)
         site_checks.leave_and_return(url, checks, driver)
+        site_checks.back_gesture(url, checks, driver)
     except DriverError as error:
         checks.check(f"{label}: the browser could be driven", False, str(error))
     finally:

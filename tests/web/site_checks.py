@@ -422,6 +422,66 @@ def offline_and_update(site, out, checks):
         shutil.rmtree(work, ignore_errors=True)
 
 
+# --- the back gesture ---
+
+
+def back_gesture(url, checks, driver=None):
+    """The back gesture does what Escape does on a desktop: it slides an open side panel
+    home in the menu, pauses a run and closes the pause panel. `driver` is a WebDriver
+    session (Firefox, WebKit); without one, headless Chromium."""
+    profile = None
+    browser = driver
+    if browser is None:
+        profile = tempfile.mkdtemp(prefix="popwave-web-profile-")
+        browser = Browser(profile)
+        wt.emulate_phone(browser, wt.PHONE["width"], wt.PHONE["height"], 2)
+    name = engine_name(driver)
+    try:
+        origin = url.rstrip("/")
+        browser.open(url)
+        browser.wait_for("window.Module && Module.popwave && Module.popwave.stats().frames > 10", 60, "the game")
+        wt.set_saved(browser, {"tutwatch": 1, "menutut": 1})  # a returning player: the shops are open to them
+        browser.open(f"{url}?seed=5&script={origin}/web-test/back.script&arg=--trace&arg=/dev/stdout")
+        browser.wait_for("window.Module && Module.popwave && Module.popwave.stats().frames > 1", 60, "the game")
+
+        def event_after(seen, predicate, seconds, what):
+            return wt.wait_for_event(browser, predicate, seconds, what, after=seen)
+
+        def back_then(predicate, what, settle):
+            """Waits settle seconds, presses back once; the trace must show the back press and
+            then an event that predicate accepts."""
+            time.sleep(settle)
+            seen = len(wt.trace_events(browser))
+            browser.evaluate("(history.back(), true)")
+            pressed = event_after(seen, lambda e: e.get("event") == "back", 10, "the back press")
+            done = event_after(seen, predicate, 10, what) if pressed else None
+            return pressed is not None and done is not None, f"after the back gesture: back press {'seen' if pressed else 'never seen'}, {what} {'seen' if done else 'never seen'}"
+
+        def closes_the_panel():
+            opened = wt.wait_for_event(browser, lambda e: e.get("event") == "click" and e.get("control") == "UpgradesButton", 30, "the shop")
+            if opened is None:
+                return False, "the script never opened the upgrade shop"
+            return back_then(lambda e: e.get("event") == "click" and e.get("control") == "HomeButton", "the slide home", 1.0)
+
+        checks.run(f"{name}: in the menu the back gesture slides the open shop home", closes_the_panel)
+
+        def pauses_the_run():
+            started = wt.wait_for_event(browser, lambda e: e.get("event") == "scene" and e.get("index") == 1, 30, "the run")
+            if started is None:
+                return False, "the script never started the run"
+            return back_then(lambda e: e.get("event") == "time_scale" and e.get("value") == 0, "the pause", 2.0)
+
+        checks.run(f"{name}: in a run the back gesture pauses it", pauses_the_run)
+        checks.run(
+            f"{name}: on the pause panel the back gesture closes it",
+            lambda: back_then(lambda e: e.get("event") == "time_scale" and e.get("value") == 1, "the resume", 1.0),
+        )
+    finally:
+        if driver is None:
+            browser.close()
+            shutil.rmtree(profile, ignore_errors=True)
+
+
 # --- leaving the page and coming back ---
 
 

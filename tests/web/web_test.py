@@ -403,6 +403,31 @@ def reopened(url, checks, profile, value):
 
         checks.run("a closed and reopened browser keeps the saved value", kept)
 
+        def slow_network_keeps():
+            # The saves are read while the program downloads: on a slow network they arrive
+            # before the program's memory exists and must wait for it, not be lost.
+            browser.call("Network.enable")
+            browser.call("Network.emulateNetworkConditions",
+                         {"offline": False, "latency": 150, "downloadThroughput": 250000, "uploadThroughput": 50000})
+            browser.call("Network.setCacheDisabled", {"cacheDisabled": True})
+            browser.call("Network.setBypassServiceWorker", {"bypass": True})
+            try:
+                browser.open(url)
+                wait_running(browser, 5)
+            finally:
+                browser.call("Network.emulateNetworkConditions",
+                             {"offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+                browser.call("Network.setCacheDisabled", {"cacheDisabled": False})
+                browser.call("Network.setBypassServiceWorker", {"bypass": False})
+            got = saved_int(browser, SAVED_KEY, -1)
+            s = stats(browser)
+            return (
+                got == value and s["savedFilesHeld"] > 0,
+                f"read {got}, wrote {value}; {s['savedFilesHeld']} saved files arrived before the program's memory",
+            )
+
+        checks.run("on a slow network the saves arrive before the program and still load", slow_network_keeps)
+
         def safe_area():
             # A phone with a notch and a home bar, as the browser's CSS env() reports it.
             browser.call("Emulation.setSafeAreaInsetsOverride", {"insets": {"top": 47, "bottom": 34, "left": 0, "right": 0}})
@@ -580,6 +605,7 @@ def run_chromium(url, site, out, checks):
     checks.session("Chromium, download and start", lambda: site_checks.download_and_start(url, site, checks))
     checks.session("Chromium, offline and a new build", lambda: site_checks.offline_and_update(site, out, checks))
     checks.session("Chromium, leaving and coming back", lambda: site_checks.leave_and_return(url, checks))
+    checks.session("Chromium, the back gesture", lambda: site_checks.back_gesture(url, checks))
 
 
 def main():
