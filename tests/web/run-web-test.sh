@@ -46,12 +46,15 @@ install_missing
 command -v chromium >/dev/null 2>&1 || fail "no chromium on this machine, so the web build cannot be tested"
 
 rm -rf "$out/web-test-out"
-# The test's own files beside the site (no build of the game names them, so no worker keeps them).
-mkdir -p "$site/web-test"
-cp "$root"/tests/web/*.script "$site/web-test/"
-rm -rf "$site/web-test/bare" && cp -r "$out/bare" "$site/web-test/bare"
+# The test serves a copy of the site with its own files beside it (no build of the game
+# names them, so no worker keeps them); the site itself stays as it goes to a host.
+served=$out/web-test-site
+rm -rf "$served" && cp -r "$site" "$served"
+mkdir -p "$served/web-test"
+cp "$root"/tests/web/*.script "$served/web-test/"
+cp -r "$out/bare" "$served/web-test/bare"
 port_file=$(mktemp -u)
-python3 "$root/web/serve.py" --directory "$site" --port 0 --port-file "$port_file" --quiet &
+python3 "$root/web/serve.py" --directory "$served" --port 0 --port-file "$port_file" --quiet &
 server=$!
 xvfb=
 cleanup() {
@@ -83,4 +86,4 @@ url="http://127.0.0.1:$(cat "$port_file")/"
 if [[ ${POPWAVE_WEB_FRAME_TIME:-0} == 1 ]]; then
   python3 "$root/tests/web/frame_time.py" --url "$url" || fail "the frame time could not be measured"
 fi
-python3 "$root/tests/web/web_test.py" --url "$url" --site "$site" --out "$out/web-test-out" ${POPWAVE_WEB_ENGINES:+--engines "$POPWAVE_WEB_ENGINES"}
+python3 "$root/tests/web/web_test.py" --url "$url" --site "$served" --out "$out/web-test-out" ${POPWAVE_WEB_ENGINES:+--engines "$POPWAVE_WEB_ENGINES"}
