@@ -4,6 +4,7 @@ popwave.data) and the page's sources in web/:
 
   site/index.html               the page, naming this build's files (revalidated by servers)
   site/popwave.<hash>.js|wasm|data   the program and its data under content-hashed names
+  site/<sound>.<hash>.wav       the files the page fetches after its first frame (--later)
   site/icon-<size>.<hash>.png   the icons, drawn from web/icon.svg with rsvg-convert
   site/manifest.webmanifest     the web app manifest (revalidated)
   site/sw.js                    the service worker, holding this build's id and file list
@@ -13,7 +14,8 @@ popwave.data) and the page's sources in web/:
 A file's name changes exactly when its bytes do, so a server may keep hashed files for a
 year; the build id is a hash of every file, so a new build always brings a new worker.
 
-  scripts/package-web.py --built build-web --web web --out build-web/site
+  scripts/package-web.py --built build-web --web web --out build-web/site \
+      [--later content/sounds --later-at /content/sounds]
   scripts/package-web.py --compress DIR      only precompress the files in DIR
 """
 
@@ -35,7 +37,7 @@ ICONS = (
     ("icon-maskable-512", 512, "maskable"),
     ("apple-touch-icon", 180, None),
 )
-COMPRESSED_SUFFIXES = (".html", ".js", ".wasm", ".data", ".webmanifest", ".json", ".svg", ".txt", ".script")
+COMPRESSED_SUFFIXES = (".html", ".js", ".wasm", ".data", ".webmanifest", ".json", ".svg", ".txt", ".script", ".wav")
 
 
 def fail(message):
@@ -105,7 +107,26 @@ def write(path, text):
         f.write(text)
 
 
-def package(built, web, out):
+def copy_later_files(folder, mount, out):
+    """The files of folder under hashed names in out; returns {path in the page: site file}."""
+    later = {}
+    if not folder:
+        return later
+    if not os.path.isdir(folder):
+        fail(f"{folder} (--later) is no folder")
+    for name in sorted(os.listdir(folder)):
+        source = os.path.join(folder, name)
+        if not os.path.isfile(source):
+            continue
+        with open(source, "rb") as f:
+            data = f.read()
+        hashed = hashed_name(name, data)
+        shutil.copyfile(source, os.path.join(out, hashed))
+        later[mount.rstrip("/") + "/" + name] = hashed
+    return later
+
+
+def package(built, web, out, later_folder=None, later_mount=None):
     for tool in ("brotli", "rsvg-convert"):
         if not shutil.which(tool):
             fail(f"{tool} is missing (Debian: {'brotli' if tool == 'brotli' else 'librsvg2-bin'}); scripts/build-web.sh installs it")
@@ -122,6 +143,7 @@ def package(built, web, out):
         names[name] = hashed_name(name, data)
         shutil.copyfile(source, os.path.join(out, names[name]))
     icons = render_icons(os.path.join(web, "icon.svg"), out)
+    later = copy_later_files(later_folder, later_mount or "", out)
 
     manifest = json.loads(read(os.path.join(web, "manifest.webmanifest")))
     manifest["icons"] = [
@@ -132,7 +154,7 @@ def package(built, web, out):
     write(os.path.join(out, "manifest.webmanifest"), json.dumps(manifest, indent=2) + "\n")
 
     # The build id covers every file the worker caches and the page's and worker's sources.
-    precached = sorted(list(names.values()) + list(icons.values()) + ["manifest.webmanifest"])
+    precached = sorted(list(names.values()) + list(icons.values()) + list(later.values()) + ["manifest.webmanifest"])
     page_template = read(os.path.join(web, "index.html"))
     worker_template = read(os.path.join(web, "sw.js"))
     identity = hashlib.sha256()
@@ -151,6 +173,7 @@ def package(built, web, out):
             "WASM": names["popwave.wasm"],
             "DATA": names["popwave.data"],
             "FILES": json.dumps(page_files),
+            "LATER": json.dumps(later),
             "TOUCH_ICON": icons["apple-touch-icon"],
         },
     )
@@ -172,12 +195,15 @@ def package(built, web, out):
         "firstMenu": first_menu,
         "firstMenuBrotliBytes": sum(sizes[name]["br"] for name in first_menu),
         "firstMenuGzipBytes": sum(sizes[name]["gz"] for name in first_menu),
+        "later": later,
+        "laterBrotliBytes": sum(sizes[name]["br"] for name in later.values()),
         "sizes": sizes,
     }
     write(os.path.join(out, "build.json"), json.dumps(summary, indent=2) + "\n")
     print(
         f"package-web: build {build} in {out}: the first menu needs {summary['firstMenuBrotliBytes']} bytes "
-        f"with brotli, {summary['firstMenuGzipBytes']} with gzip"
+        f"with brotli, {summary['firstMenuGzipBytes']} with gzip; {len(later)} files after the first frame, "
+        f"{summary['laterBrotliBytes']} bytes with brotli"
     )
 
 
@@ -186,6 +212,8 @@ def main():
     parser.add_argument("--built", help="the folder the link wrote popwave.js, .wasm and .data to")
     parser.add_argument("--web", help="the page's sources (web/)")
     parser.add_argument("--out", help="the site folder to make (emptied first)")
+    parser.add_argument("--later", metavar="DIR", help="files the page fetches after its first frame")
+    parser.add_argument("--later-at", metavar="PATH", help="the folder of the page's file system they go to")
     parser.add_argument("--compress", metavar="DIR", help="only precompress the files in DIR")
     args = parser.parse_args()
     if args.compress:
@@ -193,7 +221,9 @@ def main():
         return 0
     if not (args.built and args.web and args.out):
         parser.error("--built, --web and --out are needed (or --compress DIR)")
-    package(args.built, args.web, args.out)
+    if bool(args.later) != bool(args.later_at):
+        parser.error("--later and --later-at go together")
+    package(args.built, args.web, args.out, args.later, args.later_at)
     return 0
 
 

@@ -10,6 +10,7 @@
 // - Hidden tab: the browser runs no animation frames, so the game stands still; the sound
 //   is suspended until the tab shows again, and the game is told to drop the lost time.
 // - Sound starts after the first touch, click or key (browsers refuse it before a gesture).
+//   The sound files come after the first frame (they are no part of what it waits for).
 // - The first touch asks for full screen and then locks portrait, where the browser allows.
 // - The screen stays awake (a wake lock) while the game asks for it (a run is playing and
 //   game time runs) and the tab is visible.
@@ -428,6 +429,47 @@ Module.popwave = (function () {
     });
   }
 
+  // --- sounds, after the first frame ---
+
+  // The sound files are not in the first download: they come now, into the content folder,
+  // and the game loads their clips (silent until then). A fetch that fails (offline on a
+  // first visit) is tried again when the browser is online again, and after a while.
+  var laterFiles = window.popwaveLaterFiles || {};
+  var laterState = "none";    // none, fetching, loaded, or why the last try failed
+  var laterLoaded = 0;        // the clips the game loaded from them
+  var laterRetryMs = 5000;
+
+  function soundsComeLater() {
+    return Object.keys(laterFiles).length > 0;
+  }
+
+  function fetchLaterFiles() {
+    if (!soundsComeLater() || laterState === "fetching" || laterState === "loaded") return;
+    laterState = "fetching";
+    var paths = Object.keys(laterFiles);
+    Promise.all(paths.map(function (path) {
+      return fetch(laterFiles[path]).then(function (response) {
+        if (!response.ok) throw new Error(laterFiles[path] + ": HTTP " + response.status);
+        return response.arrayBuffer();
+      });
+    })).then(
+      function (contents) {
+        paths.forEach(function (path, i) {
+          FS.mkdirTree(path.slice(0, path.lastIndexOf("/")));
+          FS.writeFile(path, new Uint8Array(contents[i]));
+        });
+        laterLoaded = Module.ccall("popwave_sounds_arrived", "number", [], []);
+        laterState = "loaded";
+        startMs.sounds = Math.round(performance.now());
+      },
+      function (error) {
+        laterState = "failed: " + error;
+        console.warn("popwave: the sounds did not arrive (" + error + "); the game plays silently until they do");
+        setTimeout(fetchLaterFiles, laterRetryMs);
+        laterRetryMs = Math.min(laterRetryMs * 2, 60000);
+      });
+  }
+
   // --- wiring ---
 
   function keep(list, value) {
@@ -453,6 +495,7 @@ Module.popwave = (function () {
   });
   window.addEventListener("popstate", onPopState);
   window.addEventListener("resize", readInsets);
+  window.addEventListener("online", function () { if (frames > 0) fetchLaterFiles(); });
   window.addEventListener("orientationchange", readInsets);
 
   var seed = params.get("seed");
@@ -517,7 +560,9 @@ Module.popwave = (function () {
       startMs.firstFrameWork = Math.round(end - frameStart);
       setStatus("");
       armBack();
-      // Everything the first menu needed has arrived: the worker's copy comes after it.
+      // Everything the first menu needed has arrived: the sounds and the worker's copy
+      // come after it.
+      fetchLaterFiles();
       registerWorker();
     }
   };
@@ -545,6 +590,7 @@ Module.popwave = (function () {
     safeAreaInset: function (side) { return insets[side] || 0; },
     canvasPixelsPerCss: canvasPixelsPerCss,
     syncSaves: syncSaves,
+    soundsComeLater: soundsComeLater,
     noteGameState: noteGameState,
     output: function (from) { return outputLines.slice(from || 0); },
     workerBuild: workerBuild,
@@ -564,6 +610,8 @@ Module.popwave = (function () {
         syncsDone: syncsDone,
         syncError: syncError,
         savedFilesHeld: filesHeld,
+        sounds: laterState,
+        soundsLoaded: laterLoaded,
         leaving: leaving,
         audio: context ? context.state : "none",
         audioTime: context ? context.currentTime : 0,

@@ -1,9 +1,10 @@
 # The browser build, configured by emcmake (scripts/build-web.sh): the libraries come from
 # POPWAVE_WEB_DEPS (built there by the script), tests and benchmarks stay native, and the
-# game links into popwave.js, popwave.wasm and popwave.data (content and UI font). After
-# the link, scripts/package-web.py turns them into the site in site/: the page, its files
-# under content-hashed names, the web app manifest, the icons, the service worker and a
-# precompressed copy of every file that compresses.
+# game links into popwave.js, popwave.wasm and popwave.data (the content but its sounds, and
+# the UI font). After the link, scripts/package-web.py turns them into the site in site/:
+# the page, its files under content-hashed names, the sounds the page fetches after its
+# first frame, the web app manifest, the icons, the service worker and a precompressed copy
+# of every file that compresses.
 
 set(POPWAVE_TESTS OFF CACHE BOOL "Build the test suite" FORCE)
 set(POPWAVE_BENCH OFF CACHE BOOL "Build the benchmarks" FORCE)
@@ -50,7 +51,9 @@ endforeach()
 function(popwave_web_page target)
   set(web_dir ${CMAKE_SOURCE_DIR}/web)
   # SHELL: keeps each flag with its value (CMake drops repeated link options otherwise).
-  set(preload "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content")
+  # The sounds stay out of the data the first frame waits for: the page fetches them after
+  # it (scripts/package-web.py puts them in the site, the page's web/popwave-pre.js).
+  set(preload "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content" "SHELL:--exclude-file *.wav")
   foreach(font ${POPWAVE_WEB_FONTS})
     list(APPEND preload "SHELL:--preload-file ${POPWAVE_WEB_SUBSET_DIR}/${font}@${POPWAVE_WEB_FONT_DIR}/${font}")
   endforeach()
@@ -68,7 +71,7 @@ function(popwave_web_page target)
     # pulls them in). From a file: CMake's escaping would mangle the '$' in their names.
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${web_dir}/library-functions.json
     # SDL_GetKeyboardState: the browser test reads whether a key reached SDL.
-    "-sEXPORTED_FUNCTIONS=['_main','_popwave_saved_int','_popwave_set_saved_int','_popwave_touches_json','_popwave_take_touch_log_json','_popwave_safe_area_json','_SDL_GetKeyboardState']"
+    "-sEXPORTED_FUNCTIONS=['_main','_popwave_saved_int','_popwave_set_saved_int','_popwave_touches_json','_popwave_take_touch_log_json','_popwave_safe_area_json','_popwave_sounds_arrived','_SDL_GetKeyboardState']"
     "-sEXPORTED_RUNTIME_METHODS=['ccall','FS']"
     -lidbfs.js
     "SHELL:--pre-js ${web_dir}/popwave-pre.js"
@@ -77,11 +80,13 @@ function(popwave_web_page target)
   set_target_properties(${target} PROPERTIES SUFFIX ".js")
   # The site is made again whenever the program or a file of the page changes.
   file(GLOB page_files CONFIGURE_DEPENDS ${web_dir}/*.html ${web_dir}/*.js ${web_dir}/*.svg ${web_dir}/*.webmanifest)
+  file(GLOB sound_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/sounds/*.wav)
   set(site_dir ${CMAKE_BINARY_DIR}/site)
   add_custom_command(OUTPUT ${site_dir}/build.json
     COMMAND python3 ${CMAKE_SOURCE_DIR}/scripts/package-web.py
       --built ${CMAKE_BINARY_DIR} --web ${web_dir} --out ${site_dir}
-    DEPENDS ${target} ${page_files} ${CMAKE_SOURCE_DIR}/scripts/package-web.py
+      --later ${CMAKE_SOURCE_DIR}/content/sounds --later-at ${POPWAVE_CONTENT_DIR}/sounds
+    DEPENDS ${target} ${page_files} ${sound_files} ${CMAKE_SOURCE_DIR}/scripts/package-web.py
     COMMENT "Packaging the site into ${site_dir}")
   add_custom_target(${target}_site ALL DEPENDS ${site_dir}/build.json)
 endfunction()

@@ -88,6 +88,9 @@ EM_JS(void, popwave_sync_save_folder, (), {
 EM_JS(void, popwave_note_game_state, (int keepAwake, int sceneIndex), {
   if (Module.popwave) Module.popwave.noteGameState(keepAwake !== 0, sceneIndex);
 });
+EM_JS(int, popwave_sounds_come_later, (), {
+  return Module.popwave && Module.popwave.soundsComeLater() ? 1 : 0;
+});
 // clang-format on
 
 void WebPage::RunOnAnimationFrames(void (*frame)(void*), void* arg) {
@@ -109,11 +112,14 @@ void WebPage::SyncSaveFolder() { popwave_sync_save_folder(); }
 
 void WebPage::NoteGameState(bool keepAwake, int sceneIndex) { popwave_note_game_state(keepAwake ? 1 : 0, sceneIndex); }
 
+bool WebPage::SoundsComeLater() { return popwave_sounds_come_later() != 0; }
+
 #endif
 
 #ifdef __EMSCRIPTEN__
 #include <string>
 
+#include "platform/audio.h"
 #include "platform/input.h"
 #include "platform/saved_values.h"
 #include "platform/screen.h"
@@ -150,6 +156,9 @@ EMSCRIPTEN_KEEPALIVE const char* popwave_take_touch_log_json() {
   TouchLog().clear();
   return json.c_str();
 }
+// The page has written the sound files into the content folder: their clips load now.
+// Returns how many loaded.
+EMSCRIPTEN_KEEPALIVE int popwave_sounds_arrived() { return Audio::LoadDeferredClips(); }
 // The screen's safe area as the game sees it: [x, y, width, height] in output pixels.
 EMSCRIPTEN_KEEPALIVE const char* popwave_safe_area_json() {
   static std::string json;

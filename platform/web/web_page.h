@@ -1,8 +1,9 @@
 #pragma once
 // The page around the game in a browser: the frame callback on the browser's animation
 // frames, the safe area the page's CSS reports, whether the tab was hidden, the hand-over
-// of the save folder to IndexedDB, and what the game wants of the page (the screen kept
-// awake). The JavaScript side is web/popwave-pre.js.
+// of the save folder to IndexedDB, the sounds that arrive after the first frame, and what
+// the game wants of the page (the screen kept awake). The JavaScript side is
+// web/popwave-pre.js.
 // Only SafeAreaPx exists outside the browser (it is plain arithmetic, tested natively).
 
 #include <vector>
@@ -41,5 +42,8 @@ class WebPage {
   // page holds a wake lock while it does and the tab is visible) and which scene runs (the
   // page's back gesture leaves from the menu).
   static void NoteGameState(bool keepAwake, int sceneIndex);
+  // Whether the page fetches the sound files after the first frame (the site keeps them out
+  // of the first download); it then has their clips loaded (Audio::LoadDeferredClips).
+  static bool SoundsComeLater();
 #endif
 };

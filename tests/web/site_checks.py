@@ -232,7 +232,7 @@ def another_build(site, work, name):
     out = os.path.join(work, "site-" + name)
     subprocess.run(
         [sys.executable, os.path.join(ROOT, "scripts", "package-web.py"), "--built", built, "--web", os.path.join(ROOT, "web"),
-         "--out", out],
+         "--out", out, "--later", os.path.join(ROOT, "content", "sounds"), "--later-at", "/content/sounds"],
         check=True,
         stdout=subprocess.DEVNULL,
     )
@@ -305,10 +305,11 @@ def offline_and_update(site, out, checks):
             shot = os.path.join(out, "web-offline.png")
             browser.screenshot(shot)
             shows, _ = wt.shows_content(shot)
+            sounds = wt.stats(browser)["sounds"]
             return (
-                got == value and started is not None and pop is not None and shows,
+                got == value and started is not None and pop is not None and shows and sounds == "loaded",
                 f"offline, no server: save read {got} (wrote {value}), run {'started' if started else 'never started'}, "
-                f"pop {'seen' if pop else 'never seen'}, screenshot {'shows the game' if shows else 'empty'}",
+                f"pop {'seen' if pop else 'never seen'}, screenshot {'shows the game' if shows else 'empty'}, sounds {sounds}",
             )
 
         checks.run("offline, the page reloads and plays a run from the menu with its save", plays_offline)
@@ -346,16 +347,19 @@ def offline_and_update(site, out, checks):
             wt.wait_running(browser, 5)
 
             def new_worker_gone():
+                # Every install tried has ended (one that fails deletes its cache): a new
+                # worker turned redundant, none is installing, only the old build is kept.
                 versions = [p for m, p in browser.events[seen:] if m == "ServiceWorker.workerVersionUpdated"]
                 states = {v["versionId"]: v["status"] for ps in versions for v in ps["versions"]}
-                settled = browser.evaluate("navigator.serviceWorker.getRegistration().then(r => !r.installing && !r.waiting)")
-                return [i for i, s in states.items() if s == "redundant"] if settled else [], states
+                idle = browser.evaluate("navigator.serviceWorker.getRegistration().then(r => !r.installing && !r.waiting)")
+                gone = [i for i, s in states.items() if s == "redundant"]
+                return bool(gone) and idle and worker_cache(browser) == [[name_a, files_a]], states
 
             gone, states = leave_until(new_worker_gone, 30)
             cache = worker_cache(browser)
             worker_build = browser.evaluate("Module.popwave.workerBuild()")
             return (
-                bool(gone) and cache == [[name_a, files_a]] and worker_build == build_a,
+                gone and cache == [[name_a, files_a]] and worker_build == build_a,
                 f"worker states {states}; caches {[(n, len(f)) for n, f in cache]}, the worker holds {worker_build} "
                 f"(want the new worker redundant and only {name_a} kept)",
             )

@@ -502,6 +502,21 @@ def menu_and_bot(url, out, checks):
         pop = wait_for_event(browser, lambda e: e.get("event") == "pop", STARTUP_SECONDS, "pop")
         checks.check("a hold popped an enemy in the page", pop is not None, json.dumps(pop) if pop else "no pop event")
 
+        def sounds_after_first_frame():
+            s = browser.wait_for("(s => s.sounds !== 'fetching' && s)(Module.popwave.stats())", 30, "the sounds")
+            wanted = len(browser.evaluate("Object.keys(window.popwaveLaterFiles || {})"))
+            fetched = browser.evaluate(
+                "performance.getEntriesByType('resource').filter(e => e.name.endsWith('.wav')).map(e => Math.round(e.startTime))")
+            first = s["startMs"]["firstFrame"]
+            return (
+                s["sounds"] == "loaded" and wanted > 0 and s["soundsLoaded"] == wanted and len(fetched) == wanted
+                and min(fetched) >= first,
+                f"sounds {s['sounds']}: {s['soundsLoaded']} of {wanted} clips loaded; fetched at {fetched} ms, "
+                f"the first frame at {first} ms",
+            )
+
+        checks.run("the sounds come after the first frame and load into the game's clips", sounds_after_first_frame)
+
         # The shot in open play: two pops after the last tutorial card (the bot reads each
         # card for a moment; the run stands still behind it).
         def in_open_play(events):
