@@ -1,5 +1,6 @@
 // The page side of the game in a browser (linked in front of the program with --pre-js).
-// - Saves: the folder /saves is kept in IndexedDB. It is loaded before main starts; after a
+// - Saves: the folder /saves is kept in IndexedDB. The page starts reading it with its first
+//   script (index.html) and writes it into the folder before main starts; after a
 //   frame that wrote to the save file the game asks for syncSaves(), which copies the
 //   folder to IndexedDB (one copy at a time; a request during a copy runs once it ends).
 //   The copy also runs when the tab is hidden or closed (which the browser may cut short).
@@ -129,54 +130,52 @@ Module.popwave = (function () {
     updateWakeLock();
   }
 
-  // Starts reading the saves from IndexedDB. It runs as soon as the program's script has
-  // (preInit), while the program still downloads and compiles, but a file can be written
-  // into the page's file system only once the program's memory exists (preRun): until then
-  // each file read waits to be written, and from preRun on the game's start waits for the
-  // saves. A store that never answers (another page of the game holding it, a browser bug)
-  // must not keep the game from starting: after kSavesLoadWaitMs it starts without the
-  // saved progress, keeps nothing from this visit, says so, and drops the files that come
-  // later.
-  var memoryReady = false;
-  var heldFileWrites = [];   // [path, entry, callback] of IDBFS's writes into the file system
-  var afterMemory = [];      // what waits for the held writes
-  var savesGivenUp = false;
-  var waitingForSaves = false;
-  var filesHeld = 0;         // files read before the memory existed (for tests)
+  // Writes the saves into the save folder before the game starts (preRun: the program's
+  // memory exists). The page began reading them from IndexedDB with its first script
+  // (index.html), while the program downloaded; they go into the folder through IDBFS's own
+  // writer, as its load would write them. A page without that read (or an IDBFS that keeps
+  // its store under another name) loads them through IDBFS here instead. A store that never
+  // answers (another page of the game holding it, a browser bug) must not keep the game from
+  // starting: after kSavesLoadWaitMs it starts without the saved progress, keeps nothing from
+  // this visit, and says so.
+  var savesReadBeforeProgram = false;  // the page's read had ended when the program was ready (for tests)
 
-  function holdFileWritesUntilMemory() {
-    var write = IDBFS.storeLocalEntry;
-    if (typeof write !== "function") return false;
-    IDBFS.storeLocalEntry = function (path, entry, callback) {
-      if (savesGivenUp) callback(null);
-      else if (memoryReady) write.call(IDBFS, path, entry, callback);
-      else {
-        heldFileWrites.push([path, entry, callback]);
-        filesHeld++;
-      }
-    };
-    return true;
+  function pageSavesRead() {
+    var read = window.popwaveSavesRead;
+    return read && typeof read.then === "function" && IDBFS.DB_STORE_NAME === "FILE_DATA" &&
+           typeof IDBFS.storeLocalEntry === "function" ? read : null;
   }
 
-  function whenMemoryReady(action) {
-    if (memoryReady) action();
-    else afterMemory.push(action);
+  // The entries under the save folder, parents first; an error when one does not go in.
+  function writeSaves(entries) {
+    var problem = null;
+    Object.keys(entries).sort().forEach(function (path) {
+      if (problem || path.indexOf(saveFolder + "/") !== 0) return;
+      IDBFS.storeLocalEntry(path, entries[path], function (error) { problem = error; });
+    });
+    return problem;
   }
 
   function loadSaves() {
     FS.mkdir(saveFolder);
     FS.mount(IDBFS, {}, saveFolder);
     ENV.XDG_DATA_HOME = saveFolder;  // the save file goes to /saves/popwave/save.db
-    var answered = false;
+    addRunDependency("popwave-saves");
     var timer = setTimeout(function () {
-      if (answered) return;
-      savesGivenUp = true;
-      whenMemoryReady(function () { finishLoad("IndexedDB did not answer in " + kSavesLoadWaitMs / 1000 + " s"); });
+      finishLoad("IndexedDB did not answer in " + kSavesLoadWaitMs / 1000 + " s");
     }, kSavesLoadWaitMs);
-    FS.syncfs(true, function (error) {
-      answered = true;
+    function done(error) {
       clearTimeout(timer);
-      whenMemoryReady(function () { finishLoad(error); });
+      finishLoad(error);
+    }
+    var read = pageSavesRead();
+    if (!read) {
+      FS.syncfs(true, done);
+      return;
+    }
+    read.then(function (result) {
+      if (savesLoadDone) return;  // given up on: nothing arrives late into the folder
+      done(result.error || writeSaves(result.entries || {}));
     });
   }
 
@@ -191,19 +190,14 @@ Module.popwave = (function () {
     } else {
       savesLoaded = true;
     }
-    if (waitingForSaves) removeRunDependency("popwave-saves");
+    removeRunDependency("popwave-saves");
   }
 
-  // preRun: the memory exists; the held files go in, and the start waits for the rest.
-  function savesAtPreRun(loadStarted) {
-    memoryReady = true;
-    if (!loadStarted) loadSaves();
-    heldFileWrites.splice(0).forEach(function (args) { IDBFS.storeLocalEntry.apply(IDBFS, args); });
-    afterMemory.splice(0).forEach(function (action) { action(); });
-    if (!savesLoadDone) {
-      waitingForSaves = true;
-      addRunDependency("popwave-saves");
-    }
+  if (window.popwaveSavesRead) {
+    window.popwaveSavesRead.then(function () {
+      startMs.savesRead = Math.round(performance.now());
+      savesReadBeforeProgram = !startMs.preRun;
+    });
   }
 
   // --- safe area ---
@@ -507,19 +501,9 @@ Module.popwave = (function () {
   params.getAll("arg").forEach(function (arg) { Module.arguments.push(arg); });
 
   Module.onRuntimeInitialized = function () { startMs.runtime = Math.round(performance.now()); };
-  // preInit runs as soon as the program's script has run, while the program still
-  // downloads and compiles (preRun waits for that): the saves load beside it, not after it.
-  var savesLoadStarted = false;
-  Module.preInit = [].concat(Module.preInit || [], function () {
-    startMs.preInit = Math.round(performance.now());
-    if (holdFileWritesUntilMemory()) {
-      savesLoadStarted = true;
-      loadSaves();
-    }
-  });
   Module.preRun = [].concat(Module.preRun || [], function () {
     startMs.preRun = Math.round(performance.now());
-    savesAtPreRun(savesLoadStarted);
+    loadSaves();
     var script = params.get("script");
     if (script) {
       addRunDependency("popwave-script");
@@ -609,7 +593,7 @@ Module.popwave = (function () {
         syncing: syncing || syncAgain,
         syncsDone: syncsDone,
         syncError: syncError,
-        savedFilesHeld: filesHeld,
+        savesReadBeforeProgram: savesReadBeforeProgram,
         sounds: laterState,
         soundsLoaded: laterLoaded,
         leaving: leaving,

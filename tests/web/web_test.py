@@ -404,8 +404,8 @@ def reopened(url, checks, profile, value):
         checks.run("a closed and reopened browser keeps the saved value", kept)
 
         def slow_network_keeps():
-            # The saves are read while the program downloads: on a slow network they arrive
-            # before the program's memory exists and must wait for it, not be lost.
+            # The saves are read while the program downloads: on a slow network they are there
+            # long before the program's memory, and must wait for it, not be lost.
             browser.call("Network.enable")
             browser.call("Network.emulateNetworkConditions",
                          {"offline": False, "latency": 150, "downloadThroughput": 250000, "uploadThroughput": 50000})
@@ -422,11 +422,12 @@ def reopened(url, checks, profile, value):
             got = saved_int(browser, SAVED_KEY, -1)
             s = stats(browser)
             return (
-                got == value and s["savedFilesHeld"] > 0,
-                f"read {got}, wrote {value}; {s['savedFilesHeld']} saved files arrived before the program's memory",
+                got == value and s["savesReadBeforeProgram"],
+                f"read {got}, wrote {value}; the saves were read {'before' if s['savesReadBeforeProgram'] else 'after'} "
+                f"the program was ready ({s['startMs']})",
             )
 
-        checks.run("on a slow network the saves arrive before the program and still load", slow_network_keeps)
+        checks.run("on a slow network the saves are read before the program arrives and still load", slow_network_keeps)
 
         def safe_area():
             # A phone with a notch and a home bar, as the browser's CSS env() reports it.
