@@ -10,6 +10,9 @@
 #include "platform/audio.h"
 #include "platform/font.h"
 #include "platform/sprite.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/web_page.h"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -41,9 +44,15 @@ ContentSummary PreloadContent() {
     Sprites::Load(Application::ContentPath(name));
     ++summary.sprites;
   }
-  for (const std::string& name : ContentFiles("sounds", {".wav"})) {
-    Audio::LoadClip(Application::ContentPath(name));
-    ++summary.sounds;
+#ifdef __EMSCRIPTEN__
+  // A page whose sounds arrive after its first frame hands out silent clips until then.
+  if (WebPage::SoundsComeLater()) Audio::DeferLoading(true);
+#endif
+  if (!Audio::LoadingDeferred()) {
+    for (const std::string& name : ContentFiles("sounds", {".wav"})) {
+      Audio::LoadClip(Application::ContentPath(name));
+      ++summary.sounds;
+    }
   }
   for (FontWeight weight : {FontWeight::Medium, FontWeight::Bold}) {
     FontRef font = Fonts::LoadUi(weight, kProbeFontSizePx);

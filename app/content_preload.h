@@ -3,6 +3,8 @@
 // sprites/ (SVG and PNG) through Sprites::Load, each sound in sounds/ (WAV) through
 // Audio::LoadClip, and the UI font faces. A missing or unreadable file stops the start with
 // an exception whose message is one line naming the file and the reason. Called once by main.
+// In a page whose sound files arrive after its first frame it loads no sound and turns on
+// the audio's deferred loading instead (the page has the clips loaded when they arrive).
 
 #include <string>
 

@@ -131,6 +131,8 @@ void FrameLoop::PaceToTargetRate() {
   if (deadlineSeconds_ > now) device_.SleepSeconds(deadlineSeconds_ - now);
 }
 
+bool FrameLoop::ScreenShouldStayAwake() { return Screen::KeepAwake() && Time::TimeScale() > 0; }
+
 #ifdef __EMSCRIPTEN__
 void FrameLoop::RunWebFrame() {
   if (engine_.QuitRequested() || !device_.PollInput(touches_, InputBackend::State())) {
@@ -159,5 +161,6 @@ void FrameLoop::RunWebFrame() {
   ++framesDrawn_;
   device_.Present();
   BrowserStorage::PersistWrites();  // this frame's saves go to IndexedDB before the next frame
+  WebPage::NoteGameState(ScreenShouldStayAwake(), engine_.HasScene() ? engine_.scene().buildIndex() : -1);
 }
 #endif

@@ -34,6 +34,9 @@ class FrameLoop {
   int Run();
   // Frames drawn by the last Run.
   int FramesDrawn() const { return framesDrawn_; }
+  // Whether a backend that can hold the display awake should now: the game asks for it
+  // (Screen::KeepAwake) and game time runs (a paused run lets the screen dim).
+  static bool ScreenShouldStayAwake();
 
  private:
   // The primary pointer follows the first finger down until it lifts (the mouse is a finger).

@@ -85,6 +85,9 @@ struct AudioState final : AudioFeed {
   std::deque<AudioPlayRecord> recentPlays;
   Audio::ClipLoader loader = &LoadWavFile;
   std::map<std::string, LoadedClip> loaded;  // by the path as given
+  // While loading is deferred: the silent clips handed out, by path, to be filled in.
+  bool deferring = false;
+  std::map<std::string, std::weak_ptr<AudioClip>> deferred;
   // Files whose samples needed mending, as they were when that was said: said once.
   std::map<std::string, FileStamp> mended;
 
@@ -136,6 +139,14 @@ auto WithMixer(Function&& function) {
 
 std::shared_ptr<const AudioClip> Audio::LoadClip(const std::string& path) {
   AudioState& state = State();
+  if (state.deferring) {
+    std::weak_ptr<AudioClip>& slot = state.deferred[path];
+    if (auto clip = slot.lock()) return clip;
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = std::filesystem::path(path).stem().string();
+    slot = clip;
+    return clip;
+  }
   std::error_code error;
   FileStamp stamp;
   stamp.modified = std::filesystem::last_write_time(path, error);
@@ -160,6 +171,37 @@ std::shared_ptr<const AudioClip> Audio::LoadClip(const std::string& path) {
 }
 
 size_t Audio::LoadedClipBytes() { return State().LoadedBytes(); }
+
+void Audio::DeferLoading(bool defer) { State().deferring = defer; }
+
+bool Audio::LoadingDeferred() { return State().deferring; }
+
+int Audio::LoadDeferredClips() {
+  AudioState& state = State();
+  state.deferring = false;
+  int loaded = 0;
+  for (auto& [path, slot] : std::exchange(state.deferred, {})) {
+    std::shared_ptr<AudioClip> clip = slot.lock();
+    if (!clip) continue;  // nobody holds it any more
+    std::shared_ptr<const AudioClip> decoded;
+    try {
+      decoded = LoadClip(path);
+    } catch (const std::runtime_error& problem) {
+      Log::Warning(problem.what(), " (the sound stays silent)");
+      continue;
+    }
+    {
+      // A voice may hold the silent clip; the mixer reads clips under this lock.
+      std::lock_guard lock(state.mixerMutex);
+      clip->sampleRateHz = decoded->sampleRateHz;
+      clip->samples = decoded->samples;
+    }
+    // From now on LoadClip hands out the clip that is already held.
+    state.loaded[path].clip = clip;
+    ++loaded;
+  }
+  return loaded;
+}
 
 Audio::ClipLoader Audio::SetClipLoader(ClipLoader loader) {
   AudioState& state = State();

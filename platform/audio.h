@@ -42,6 +42,17 @@ class Audio {
   static std::shared_ptr<const AudioClip> LoadClip(const std::string& path);
   // The memory the loaded clips still held take.
   static size_t LoadedClipBytes();
+
+  // Deferred loading, for a page whose sound files arrive after its first frame: while it
+  // is on, LoadClip reads nothing and hands out a silent clip per path (the same one for
+  // the same path); LoadDeferredClips then decodes each file into its clip, in place, so
+  // whoever holds a clip plays the sound from then on. Off (the default) everywhere else.
+  static void DeferLoading(bool defer);
+  static bool LoadingDeferred();
+  // Turns deferred loading off and loads every clip handed out while it was on and still
+  // held. A file that cannot load leaves its clip silent, with one warning line naming the
+  // file and the reason. Returns how many clips loaded.
+  static int LoadDeferredClips();
   // Replaces the decoder behind LoadClip and returns the previous one; empty restores the
   // default (the file read whole and decoded by the installed AssetDecoder's WAV reader).
   // Forgets every loaded clip.

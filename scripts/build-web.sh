@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Builds the game for the browser: installs the toolchain (Debian's emscripten) when it is
 # missing, builds the libraries the game needs with it once into a cache folder (again only
-# when a library's Debian version changes), then the game into build-web/ as a static page:
-# index.html, popwave.js, popwave.wasm and popwave.data (the content and the UI font).
+# when a library's Debian version changes), then the game into build-web/, whose site/
+# folder is the site to serve (scripts/package-web.py): the page, the program and its data
+# under content-hashed names, the manifest, the icons, the service worker, and a brotli and
+# a gzip copy of every file that compresses. Also the bare page that the browser test
+# compares the game's start with (build-web/bare/: SDL drawing one texture).
 #
 #   scripts/build-web.sh            build (deps cached in .web-deps/, page in build-web/)
 #   POPWAVE_WEB_DEPS=DIR            keep the library cache elsewhere (shared between checkouts)
@@ -11,6 +14,7 @@
 #   POPWAVE_WEB_WERROR=ON           warnings as errors (off by default: emscripten's clang 14
 #                                   warns about things the native GCC build does not, and
 #                                   the native build is the one that holds the warning bar)
+#   POPWAVE_WEB_OPT=FLAG            the game's optimisation level (default -O2: see below)
 #
 # The libraries come from Debian's own source packages (apt-get source), fetched through a
 # private apt configuration inside the cache folder: the system's apt sources stay as they are.
@@ -26,7 +30,8 @@ export NODE_PATH=/usr/share/nodejs
 say() { echo "== $*"; }
 
 install_toolchain() {
-  local packages=(emscripten dpkg-dev tcl cmake make nlohmann-json3-dev fonts-quicksand ca-certificates)
+  local packages=(emscripten dpkg-dev tcl cmake make nlohmann-json3-dev fonts-quicksand ca-certificates
+    python3 python3-fonttools brotli librsvg2-bin)
   local missing=()
   for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -182,12 +187,51 @@ build_deps() {
   echo "$wanted" >"$stamp"
 }
 
+# SQLite for the page, compiled for size from the cache's amalgamation into the game's build
+# folder (the cache's own library stays as it is): the page's store runs a handful of short
+# statements, so its speed does not matter, and this takes about 75 KB off the compressed
+# download. Options from SQLite's list of recommended ones, none that changes what our
+# statements do.
+sqlite_for_page() {
+  local amalgamation=$deps/build/sqlite/sqlite3.c lib=$out/sqlite/libsqlite3.a
+  [[ -f $amalgamation ]] || { echo "build-web: no $amalgamation in the library cache" >&2; exit 1; }
+  [[ -f $lib && $lib -nt $amalgamation && $lib -nt $0 ]] && return
+  say "building sqlite for size"
+  mkdir -p "$out/sqlite"
+  emcc -Oz -c "$amalgamation" -o "$out/sqlite/sqlite3.o" -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION \
+    -DSQLITE_DQS=0 -DSQLITE_DEFAULT_MEMSTATUS=0 -DSQLITE_OMIT_DEPRECATED -DSQLITE_OMIT_PROGRESS_CALLBACK \
+    -DSQLITE_OMIT_SHARED_CACHE -DSQLITE_OMIT_DECLTYPE -DSQLITE_LIKE_DOESNT_MATCH_BLOBS -DSQLITE_OMIT_JSON \
+    -DSQLITE_USE_ALLOCA
+  rm -f "$lib"
+  emar rcs "$lib" "$out/sqlite/sqlite3.o"
+}
+
+# The game's own code at -O2. Measured: -Oz with link-time optimisation makes the program
+# 4.5% smaller with brotli (841 KB against 881 KB) but its frames take a quarter longer at
+# the spawner's cap (tests/web/frame_time.py: median 0.50 ms against 0.40 ms of work).
 build_game() {
   say "building the game into $out"
+  sqlite_for_page
+  local opt=${POPWAVE_WEB_OPT:--O2}
   emcmake cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=Release -DPOPWAVE_WERROR="${POPWAVE_WEB_WERROR:-OFF}" \
+    "-DCMAKE_CXX_FLAGS_RELEASE=$opt -DNDEBUG" "-DCMAKE_EXE_LINKER_FLAGS_RELEASE=$opt" \
+    -DSQLite3_LIBRARY="$out/sqlite/libsqlite3.a" -DSQLite3_INCLUDE_DIR="$prefix/include" \
     -DPOPWAVE_WEB_DEPS="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" >/dev/null
   cmake --build "$out" -j"$jobs"
-  ls -l "$out"/index.html "$out"/popwave.js "$out"/popwave.wasm "$out"/popwave.data
+  ls -l "$out"/site
+}
+
+# The bare page: SDL alone loading one texture from a data package and drawing it, built
+# like the game (same libraries, same optimisation) and precompressed the same way.
+build_bare_page() {
+  say "building the bare page into $out/bare"
+  rm -rf "$out/bare" && mkdir -p "$out/bare"
+  rsvg-convert --width 256 --height 256 --output "$out/bare/texture.png" "$root/web/icon.svg"
+  em++ -O2 -std=c++20 "$root/tests/web/bare_page.cpp" -o "$out/bare/bare.js" -I"$prefix/include/SDL2" \
+    -L"$prefix/lib" -lSDL2_image -lSDL2 -sMIN_WEBGL_VERSION=1 -sALLOW_MEMORY_GROWTH=1 \
+    --preload-file "$out/bare/texture.png@/texture.png"
+  cp "$root/tests/web/bare_page.html" "$out/bare/index.html"
+  python3 "$root/scripts/package-web.py" --compress "$out/bare"
 }
 
 install_toolchain
@@ -200,4 +244,5 @@ fi
 start=$SECONDS
 build_deps
 build_game
+build_bare_page
 say "done in $((SECONDS - start)) s; serve it with scripts/serve-web.sh"

@@ -5,6 +5,8 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+
+#include <string>
 #endif
 
 namespace {
@@ -28,13 +30,47 @@ Rect WebPage::SafeAreaPx(CssInsets insets, float pixelsPerCss, int widthPx, int 
 #ifdef __EMSCRIPTEN__
 
 namespace {
+// Touch changes kept for the page's popwave_take_touch_log_json; a test reads them now and
+// then, so the oldest go once this many wait.
+constexpr size_t kKeptTouchChanges = 256;
+
 std::vector<Touch>& DeviceTouches() {
   static std::vector<Touch> touches;
   return touches;
 }
+
+struct TouchChange {
+  int frame = 0;
+  Touch touch;
+};
+
+std::vector<TouchChange>& TouchLog() {
+  static std::vector<TouchChange> log;
+  return log;
+}
+
+int& FrameNumber() {
+  static int frame = 0;
+  return frame;
+}
+
+std::string TouchJson(const Touch& touch) {
+  return "{\"id\":" + std::to_string(touch.fingerId) + ",\"x\":" + std::to_string(touch.position.x) +
+         ",\"y\":" + std::to_string(touch.position.y) + ",\"phase\":" + std::to_string(static_cast<int>(touch.phase)) +
+         "}";
+}
 }  // namespace
 
-void WebPage::NoteDeviceTouches(const std::vector<Touch>& touches) { DeviceTouches() = touches; }
+void WebPage::NoteDeviceTouches(const std::vector<Touch>& touches) {
+  ++FrameNumber();
+  DeviceTouches() = touches;
+  std::vector<TouchChange>& log = TouchLog();
+  for (const Touch& touch : touches) {
+    if (touch.phase == TouchPhase::Stationary) continue;
+    if (log.size() == kKeptTouchChanges) log.erase(log.begin());
+    log.push_back({FrameNumber(), touch});
+  }
+}
 
 // clang-format off
 EM_JS(int, popwave_take_was_hidden, (), {
@@ -48,6 +84,12 @@ EM_JS(float, popwave_canvas_pixels_per_css, (), {
 });
 EM_JS(void, popwave_sync_save_folder, (), {
   if (Module.popwave) Module.popwave.syncSaves();
+});
+EM_JS(void, popwave_note_game_state, (int keepAwake, int sceneIndex), {
+  if (Module.popwave) Module.popwave.noteGameState(keepAwake !== 0, sceneIndex);
+});
+EM_JS(int, popwave_sounds_come_later, (), {
+  return Module.popwave && Module.popwave.soundsComeLater() ? 1 : 0;
 });
 // clang-format on
 
@@ -68,11 +110,16 @@ Rect WebPage::SafeAreaPx(int widthPx, int heightPx) {
 
 void WebPage::SyncSaveFolder() { popwave_sync_save_folder(); }
 
+void WebPage::NoteGameState(bool keepAwake, int sceneIndex) { popwave_note_game_state(keepAwake ? 1 : 0, sceneIndex); }
+
+bool WebPage::SoundsComeLater() { return popwave_sounds_come_later() != 0; }
+
 #endif
 
 #ifdef __EMSCRIPTEN__
 #include <string>
 
+#include "platform/audio.h"
 #include "platform/input.h"
 #include "platform/saved_values.h"
 #include "platform/screen.h"
@@ -91,16 +138,27 @@ EMSCRIPTEN_KEEPALIVE void popwave_set_saved_int(const char* key, int value) {
 EMSCRIPTEN_KEEPALIVE const char* popwave_touches_json() {
   static std::string json;
   json = "[";
-  for (size_t i = 0; i < DeviceTouches().size(); ++i) {
-    const Touch& touch = DeviceTouches()[i];
-    if (i > 0) json += ",";
-    json += "{\"id\":" + std::to_string(touch.fingerId) + ",\"x\":" + std::to_string(touch.position.x) +
-            ",\"y\":" + std::to_string(touch.position.y) + ",\"phase\":" + std::to_string(static_cast<int>(touch.phase)) +
-            "}";
-  }
+  for (size_t i = 0; i < DeviceTouches().size(); ++i) json += (i > 0 ? "," : "") + TouchJson(DeviceTouches()[i]);
   json += "]";
   return json.c_str();
 }
+// Every touch that began, moved, ended or was cancelled since the last call, oldest first,
+// each with the number of the frame that delivered it: [{"frame":12,"id":0,...}].
+EMSCRIPTEN_KEEPALIVE const char* popwave_take_touch_log_json() {
+  static std::string json;
+  json = "[";
+  for (size_t i = 0; i < TouchLog().size(); ++i) {
+    const TouchChange& change = TouchLog()[i];
+    json += (i > 0 ? ",{\"frame\":" : "{\"frame\":") + std::to_string(change.frame) + "," +
+            TouchJson(change.touch).substr(1);
+  }
+  json += "]";
+  TouchLog().clear();
+  return json.c_str();
+}
+// The page has written the sound files into the content folder: their clips load now.
+// Returns how many loaded.
+EMSCRIPTEN_KEEPALIVE int popwave_sounds_arrived() { return Audio::LoadDeferredClips(); }
 // The screen's safe area as the game sees it: [x, y, width, height] in output pixels.
 EMSCRIPTEN_KEEPALIVE const char* popwave_safe_area_json() {
   static std::string json;

@@ -1,7 +1,9 @@
 #pragma once
 // The page around the game in a browser: the frame callback on the browser's animation
-// frames, the safe area the page's CSS reports, whether the tab was hidden, and the
-// hand-over of the save folder to IndexedDB. The JavaScript side is web/popwave-pre.js.
+// frames, the safe area the page's CSS reports, whether the tab was hidden, the hand-over
+// of the save folder to IndexedDB, the sounds that arrive after the first frame, and what
+// the game wants of the page (the screen kept awake). The JavaScript side is
+// web/popwave-pre.js.
 // Only SafeAreaPx exists outside the browser (it is plain arithmetic, tested natively).
 
 #include <vector>
@@ -36,5 +38,12 @@ class WebPage {
   // Keeps this frame's touches as the device delivered them (before the UI claims any),
   // for the page's popwave_touches_json.
   static void NoteDeviceTouches(const std::vector<Touch>& touches);
+  // Tells the page, after each frame, whether the game wants the screen kept awake (the
+  // page holds a wake lock while it does and the tab is visible) and which scene runs (the
+  // page's back gesture leaves from the menu).
+  static void NoteGameState(bool keepAwake, int sceneIndex);
+  // Whether the page fetches the sound files after the first frame (the site keeps them out
+  // of the first download); it then has their clips loaded (Audio::LoadDeferredClips).
+  static bool SoundsComeLater();
 #endif
 };

@@ -158,4 +158,30 @@ TEST(FrameLoopPauseTest, MinimisingFlushesTheBufferedLog) {
   EXPECT_GT(after, 0) << "the minimise sent it out";
 }
 
+// The page holds the phone's screen awake exactly while this says so (and its tab shows).
+TEST(FrameLoopAwakeTest, TheScreenStaysAwakeOnlyWhileARunAsksAndGameTimeRuns) {
+  struct Case {
+    const char* what;
+    bool keepAwake;
+    float timeScale;
+    bool awake;
+  };
+  const Case cases[] = {
+      {"a run playing", true, 1, true},
+      {"a run in slow motion", true, 0.25f, true},
+      {"a paused run", true, 0, false},
+      {"the menu, time running", false, 1, false},
+      {"a lost run behind a stopped clock", false, 0, false},
+  };
+  const float timeScale = Time::TimeScale();
+  const bool keepAwake = Screen::KeepAwake();
+  for (const Case& c : cases) {
+    Screen::SetKeepAwake(c.keepAwake);
+    Time::SetTimeScale(c.timeScale);
+    EXPECT_EQ(FrameLoop::ScreenShouldStayAwake(), c.awake) << c.what;
+  }
+  Time::SetTimeScale(timeScale);
+  Screen::SetKeepAwake(keepAwake);
+}
+
 }  // namespace

@@ -82,3 +82,22 @@ def content_summary(path, step=4):
         "colours": len(counts),
         "differing_share": differing / max(1, len(samples)),
     }
+
+
+def differing_share(path_a, path_b, step=4):
+    """The share of sampled pixels that differ clearly between two images of one size (every
+    step-th pixel of every step-th row); images of different sizes differ everywhere."""
+    wa, ha, ca, rows_a = read_png(path_a)
+    wb, hb, cb, rows_b = read_png(path_b)
+    if (wa, ha) != (wb, hb):
+        return 1.0
+    samples = differing = 0
+    for y in range(0, ha, step):
+        row_a, row_b = rows_a[y], rows_b[y]
+        for x in range(0, wa, step):
+            a = row_a[x * ca : x * ca + 3]
+            b = row_b[x * cb : x * cb + 3]
+            samples += 1
+            if sum(abs(p - q) for p, q in zip(a, b)) > 48:
+                differing += 1
+    return differing / max(1, samples)
