@@ -57,7 +57,16 @@ constexpr int kExitUsage = 2;
 class SaveFileScope {
  public:
   explicit SaveFileScope(const std::string& path) {
+#ifdef __EMSCRIPTEN__
+    // The page's file system is memory, and every changed file goes to IndexedDB whole after
+    // the frame that saved: a short log that is never pre-sized keeps that copy small.
+    SqliteSavedValuesOptions options;
+    options.presizeLogPages = 0;
+    options.checkpointAfterPages = 64;
+    auto store = SqliteSavedValues::Open(path.empty() ? SqliteSavedValues::DefaultPath() : path, options);
+#else
     auto store = SqliteSavedValues::Open(path.empty() ? SqliteSavedValues::DefaultPath() : path);
+#endif
 #ifdef __EMSCRIPTEN__
     // In a browser the file's folder is kept in IndexedDB; the frame loop hands writes over.
     store = BrowserStorage::NotingWrites(std::move(store));

@@ -23,6 +23,7 @@ class WriteNotingSavedValues final : public SavedValues {
     written = true;
     return kept;
   }
+  bool CanSave() const override { return inner->CanSave(); }
   // Folding the journal into the main file changes both files.
   void Checkpoint() override {
     inner->Checkpoint();
