@@ -27,14 +27,19 @@
 // behaviour's routines are stopped, then it gets OnDisable and OnDestroy. From the start
 // of a teardown until the objects are freed, these throw std::logic_error: creating an
 // object under an object of the subtree (or a root while the scene unloads), adding a
-// behaviour to one, moving one or moving an object under one, and starting a routine on
-// one of its behaviours (or on a lone behaviour in its own teardown). So no routine
-// outlives OnDestroy, and the loops over the subtree, which run by index, see no change.
+// behaviour to one, moving one (to another parent or among its siblings) or moving an
+// object under one, and starting a routine on one of its behaviours (or on a lone
+// behaviour in its own teardown). So no routine outlives OnDestroy, and the walks over
+// the subtree and over the roots, which go over the lists as they were when the teardown
+// began, meet every object once.
 // A callback that throws does not cut the teardown short: the rest runs, and the first
 // exception comes out of RunFrame afterwards.
 // A scene load tears the old scene down while it is still the current scene
 // (Engine::scene() and its services, physics included, stay valid) until its last
-// OnDestroy has returned; only then is it freed and the new scene built.
+// OnDestroy has returned; only then is it freed and the new scene built. A builder that
+// throws leaves no half-built scene: what it made is torn down, an empty scene of that
+// index becomes current, and the builder's exception comes out of LoadScene (the first
+// load) or RunFrame (after the frame has drawn the empty scene).
 
 #include <exception>
 #include <functional>
@@ -60,7 +65,8 @@ class Engine {
   void AddScene(int index, std::string name, SceneBuilder build);
   int SceneCount() const { return static_cast<int>(scenes_.size()); }
   // Requests a load of scene index; it happens at the end of the current frame, or at
-  // once when no scene is loaded yet. Forbidden inside a physics callback.
+  // once when no scene is loaded yet. Forbidden inside a physics callback. A failed build
+  // leaves an empty scene of that index current (see above).
   void LoadScene(int index);
   bool HasScene() const { return scene_ != nullptr; }
   Scene& scene() const { return *scene_; }

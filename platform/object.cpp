@@ -67,7 +67,13 @@ void Object::RefreshActiveInHierarchy() {
     scene_->ObjectShown(*this);
   else
     scene_->ObjectHidden(*this);
-  for (size_t i = 0; i < children_.size(); ++i) children_[i]->RefreshActiveInHierarchy();
+  if (children_.empty()) return;
+  // The children as they are now: a callback below may reorder them, and a walk by index
+  // would then pass one child twice and another never. A child that a callback moves away
+  // meanwhile follows its new parent, so refreshing it is harmless; one moved in was
+  // refreshed by the move.
+  std::vector<Object*> children = Children();
+  for (Object* child : children) child->RefreshActiveInHierarchy();
 }
 
 std::vector<Object*> Object::Children() const {
@@ -85,12 +91,14 @@ int Object::SiblingIndex() const {
 }
 
 void Object::SetAsFirstSibling() {
+  RefuseInTeardown("reorder");
   auto& siblings = parent_ ? parent_->children_ : scene_->roots_;
   auto it = std::find_if(siblings.begin(), siblings.end(), [this](auto& p) { return p.get() == this; });
   std::rotate(siblings.begin(), it, it + 1);
 }
 
 void Object::SetAsLastSibling() {
+  RefuseInTeardown("reorder");
   auto& siblings = parent_ ? parent_->children_ : scene_->roots_;
   auto it = std::find_if(siblings.begin(), siblings.end(), [this](auto& p) { return p.get() == this; });
   std::rotate(it, it + 1, siblings.end());

@@ -64,6 +64,8 @@ class Object final : public Lifetime {
   Object* GetChild(int index) const { return children_.at(static_cast<size_t>(index)).get(); }
   std::vector<Object*> Children() const;
   int SiblingIndex() const;
+  // Move this object to the front or the back of its siblings. Throw std::logic_error
+  // while it is in its teardown (engine.h): the teardown walks its siblings.
   void SetAsFirstSibling();
   void SetAsLastSibling();
   // Moves this object under newParent (nullptr: a root of the scene). The local transform

@@ -572,7 +572,8 @@ void Scene::RethrowTeardownError() {
 void Scene::Unload() {
   if (unloading_) return;
   unloading_ = true;  // from here every object is dying and in its teardown
-  for (size_t i = 0; i < roots_.size(); ++i) TearDown(*roots_[i]);
+  // Over the roots as they are now; moves among them are refused from here on anyway.
+  for (Object* root : Roots()) TearDown(*root);
   // Every routine stopped with its owner; the frames go before the objects they may name.
   for (uint32_t slot = 0; slot < handles_.size(); ++slot)
     if (handles_[slot]) FinishRoutine(slot);
