@@ -129,6 +129,7 @@ class Object final : public Lifetime {
  private:
   friend class Scene;
   friend class Behaviour;
+  friend class RoutineScheduler;  // keeps firstRoutine_
 
   template <class T>
   void CollectInChildren(std::vector<T*>& found, bool includeHidden, bool includeDying) const {

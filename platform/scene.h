@@ -1,7 +1,8 @@
 #pragma once
 // A scene: the tree of objects that one builder made, the behaviours in creation order,
-// the routines in start order, and the scene services (physics and the like). The engine
-// owns the current scene and runs its frame phases in a fixed order (engine.h).
+// the routines (kept by its RoutineScheduler, routine_scheduler.h), and the scene services
+// (physics and the like). The engine owns the current scene and runs its frame phases in
+// a fixed order (engine.h).
 
 #include <cstdint>
 #include <exception>
@@ -14,6 +15,7 @@
 #include "platform/behaviour.h"
 #include "platform/object.h"
 #include "platform/routine.h"
+#include "platform/routine_scheduler.h"
 #include "platform/template.h"
 #include "platform/weak.h"
 
@@ -85,7 +87,7 @@ class Scene {
   }
 
   size_t BehaviourCount() const { return behaviours_.size() - deadBehaviours_; }
-  size_t RoutineCount() const { return liveRoutines_; }
+  size_t RoutineCount() const { return routines_.Count(); }
 
  private:
   friend class Object;
@@ -96,7 +98,7 @@ class Scene {
   void RunStart();
   void RunFixedStep(float dtSeconds);
   void RunUpdate();
-  void RunRoutines();
+  void RunRoutines() { routines_.RunDue(); }
   void RunEndOfFrame();
   // Tears down every object while this is still the current scene (engine.h).
   void Unload();
@@ -111,53 +113,9 @@ class Scene {
     return t;
   }
 
-  // --- The routine scheduler ---
-  // Each started routine has a slot; a suspended one sits in exactly one wait queue: the
-  // next-frame queue, or a timer heap (game time, unscaled time). A frame looks only at
-  // the routines that are due: the next-frame queue and the tops of the heaps. A queue
-  // entry is a slot number. Stopping a routine frees its frame at once and empties its
-  // handle; the slot itself is reused only after its queue entry has been passed over,
-  // so an entry never names a routine started later.
-  struct RoutineSlot {
-    Behaviour* owner = nullptr;
-    uint64_t order = 0;       // start order: routines due in the same frame resume by it
-    uint32_t generation = 1;  // bumped when the routine ends, so old RoutineHandles miss
-    int32_t next = -1, previous = -1;  // the routines on the owner's object (Object::firstRoutine_)
-    bool queued = false;      // an entry in a wait queue names this slot
-  };
-  struct Timer {
-    double until;
-    uint64_t order;
-    uint32_t slot;
-  };
-  // Waits that began in one frame outside the routine phase's own queue, looked at from
-  // the next frame on: first waits of fresh routines (in start order) and timers.
-  struct FrameBatch {
-    int64_t frame = -1;
-    std::vector<uint32_t> fresh;
-    std::vector<Timer> gameTimers, realTimers;
-  };
-
   RoutineHandle StartRoutine(Behaviour& owner, Routine routine);
-  void StopRoutine(Behaviour& owner, uint64_t id);
-  void StopRoutinesOf(Behaviour& owner);
-  void StopSlot(uint32_t slot);
-  bool IsRunning(Routine::Handle handle) const;
-  void AfterResume(uint32_t slot, Routine::Handle handle);
-  void FinishRoutine(uint32_t slot);
-  // A queue entry of slot is passed over: the slot is free again if its routine is gone.
-  // Returns whether the routine is still there.
-  bool Dequeue(uint32_t slot) {
-    if (handles_[slot]) return true;
-    slots_[slot].queued = false;
-    freeSlots_.push_back(slot);
-    return false;
-  }
-  FrameBatch& CurrentBatch();
-  void SettleBatch();
-  void PushTimer(std::vector<Timer>& heap, const Timer& timer);
-  void TakeDueTimers(std::vector<Timer>& heap, double now);
-  void DropStaleTimers();
+  void StopRoutine(Behaviour& owner, uint64_t id) { routines_.Stop(owner, id); }
+  void StopRoutinesOf(Behaviour& owner) { routines_.StopAllOf(owner); }
 
   struct BehaviourSlot {
     Behaviour* behaviour;  // null once destroyed
@@ -210,20 +168,7 @@ class Scene {
   int instantiating_ = 0;
   uint64_t nextCreationIndex_ = 1;  // below 2^48 (Behaviour::creationIndex_)
 
-  std::vector<Routine::Handle> handles_;      // per slot; null once the routine ended
-  std::vector<RoutineSlot> slots_;
-  std::vector<uint32_t> freeSlots_;
-  size_t liveRoutines_ = 0;
-  uint64_t nextRoutineOrder_ = 1;
-  std::vector<uint32_t> nextFrame_;          // resumed in the routine phase, waiting for the next frame; start order
-  std::vector<uint32_t> freshDue_;           // fresh routines' first NextFrame waits that are due; start order
-  FrameBatch batch_;                         // waits begun in the latest frame, not yet due
-  std::vector<Timer> gameTimers_, realTimers_;  // min-heaps by (until, order)
-  std::vector<uint32_t> due_, dueTimers_;    // scratch lists of the routine phase
-  size_t staleTimers_ = 0;
-  void* loopRunning_ = nullptr;              // the routine the routine phase is resuming
-  std::vector<void*> nestedRunning_;         // routines resumed by StartRoutine, innermost last
-
+  RoutineScheduler routines_;
   std::vector<Weak<Object>> markedObjects_;
   std::vector<Weak<Behaviour>> markedBehaviours_;
   std::vector<DelayedDestroy> delayedDestroys_;
