@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/behaviour.h"
+#include "platform/behaviour_cast.h"
 #include "platform/math.h"
 #include "platform/weak.h"
 
@@ -92,7 +93,7 @@ class Object final : public Lifetime {
   T* GetBehaviour(Dying dying = Dying::Skip) const {
     if (dying == Dying::Skip && IsDying()) return nullptr;
     for (auto& b : behaviours_)
-      if (auto* t = dynamic_cast<T*>(b.get()); t && (dying == Dying::Include || !b->destroyRequested_)) return t;
+      if (auto* t = BehaviourCast<T>(b.get()); t && (dying == Dying::Include || !b->destroyRequested_)) return t;
     return nullptr;
   }
   template <class T>
@@ -100,7 +101,7 @@ class Object final : public Lifetime {
     std::vector<T*> found;
     if (dying == Dying::Skip && IsDying()) return found;
     for (auto& b : behaviours_)
-      if (auto* t = dynamic_cast<T*>(b.get()); t && (dying == Dying::Include || !b->destroyRequested_)) found.push_back(t);
+      if (auto* t = BehaviourCast<T>(b.get()); t && (dying == Dying::Include || !b->destroyRequested_)) found.push_back(t);
     return found;
   }
   // This object's and its descendants' behaviours of type T, depth first in sibling order.
@@ -136,7 +137,7 @@ class Object final : public Lifetime {
     if (!includeHidden && !activeInHierarchy_) return;
     if (!includeDying && destroyRequested_) return;  // the parents were checked on the way down
     for (auto& b : behaviours_)
-      if (auto* t = dynamic_cast<T*>(b.get()); t && (includeDying || !b->destroyRequested_)) found.push_back(t);
+      if (auto* t = BehaviourCast<T>(b.get()); t && (includeDying || !b->destroyRequested_)) found.push_back(t);
     for (auto& c : children_) c->CollectInChildren<T>(found, includeHidden, includeDying);
   }
 

@@ -74,6 +74,7 @@ void Scene::Register(Behaviour& b) {
   b.objectShown_ = b.object().ActiveInHierarchy();
   b.RefreshUpdateGate();
   behaviours_.push_back({&b, b.creationIndex_});
+  index_.Add(b, b.creationIndex_);
   if (b.wantsUpdate_) {
     updaters_.push_back(&b);
     updaterIndices_.push_back(b.creationIndex_);
@@ -219,6 +220,7 @@ void Scene::RunEndOfFrame() {
   DestroyMarked();
   if (deadBehaviours_ > 0) {
     std::erase_if(behaviours_, [](const BehaviourSlot& s) { return s.behaviour == nullptr; });
+    index_.Compact();
     deadBehaviours_ = 0;
   }
   if (deadUpdaters_ > 0) {
@@ -300,6 +302,7 @@ void Scene::Forget(Behaviour& b) {
   if (it != behaviours_.end() && it->behaviour == &b) {
     it->behaviour = nullptr;
     ++deadBehaviours_;
+    index_.Remove(b, b.creationIndex_);
   }
   LeaveUpdates(b);
   if (!b.started_) std::erase(pendingStart_, &b);
@@ -326,6 +329,7 @@ void Scene::Unload() {
   pendingAwake_.clear();
   roots_.clear();
   behaviours_.clear();
+  index_.Clear();
   updaters_.clear();
   updaterIndices_.clear();
   deadBehaviours_ = deadUpdaters_ = 0;

@@ -8,11 +8,14 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/behaviour.h"
+#include "platform/behaviour_cast.h"
+#include "platform/behaviour_index.h"
 #include "platform/object.h"
 #include "platform/routine.h"
 #include "platform/routine_scheduler.h"
@@ -55,19 +58,33 @@ class Scene {
   std::vector<Object*> Roots() const;
 
   // Every behaviour of type T in the scene, in creation order; hidden ones unless
-  // includeHidden is false, dying ones only with Dying::Include.
+  // includeHidden is false, dying ones only with Dying::Include. The scene keeps a list per
+  // type asked for (behaviour_index.h), so this walks only the behaviours of type T.
   template <class T>
   std::vector<T*> FindAll(bool includeHidden = true, Dying dying = Dying::Skip) const {
     std::vector<T*> found;
-    for (const BehaviourSlot& slot : behaviours_)
-      if (T* t = Match<T>(slot.behaviour, includeHidden, dying)) found.push_back(t);
+    Visit<T>([&](Behaviour* b) {
+      if (Keep(b, includeHidden, dying)) found.push_back(BehaviourCast<T>(b));
+      return false;
+    });
     return found;
   }
   template <class T>
   T* FindFirst(bool includeHidden = true, Dying dying = Dying::Skip) const {
-    for (const BehaviourSlot& slot : behaviours_)
-      if (T* t = Match<T>(slot.behaviour, includeHidden, dying)) return t;
-    return nullptr;
+    return FindFirst<T>([](const T&) { return true; }, includeHidden, dying);
+  }
+  // The first behaviour of type T, in creation order, for which pred holds. pred must not
+  // create or destroy behaviours.
+  template <class T, class Pred>
+  T* FindFirst(Pred pred, bool includeHidden = true, Dying dying = Dying::Skip) const {
+    T* first = nullptr;
+    Visit<T>([&](Behaviour* b) {
+      if (!Keep(b, includeHidden, dying)) return false;
+      T* t = BehaviourCast<T>(b);
+      if (pred(*t)) first = t;
+      return first != nullptr;
+    });
+    return first;
   }
 
   // The scene's service of type T, created on first use.
@@ -103,14 +120,22 @@ class Scene {
   // Tears down every object while this is still the current scene (engine.h).
   void Unload();
 
-  template <class T>
-  static T* Match(Behaviour* b, bool includeHidden, Dying dying) {
-    if (!b) return nullptr;
-    T* t = dynamic_cast<T*>(b);
-    if (!t) return nullptr;
-    if (!includeHidden && !b->object().ActiveInHierarchy()) return nullptr;
-    if (dying == Dying::Skip && b->IsDying()) return nullptr;
-    return t;
+  // Calls visit with every behaviour that may be a T (null for one gone), in creation
+  // order, until it returns true.
+  template <class T, class Visitor>
+  void Visit(Visitor&& visit) const {
+    if constexpr (std::is_same_v<std::remove_const_t<T>, Behaviour>) {
+      for (const BehaviourSlot& slot : behaviours_)
+        if (visit(slot.behaviour)) return;
+    } else {
+      for (Behaviour* b : index_.Of<T>(behaviours_))
+        if (visit(b)) return;
+    }
+  }
+  static bool Keep(const Behaviour* b, bool includeHidden, Dying dying) {
+    if (!b) return false;
+    if (!includeHidden && !b->object().ActiveInHierarchy()) return false;
+    return dying == Dying::Include || !b->IsDying();
   }
 
   RoutineHandle StartRoutine(Behaviour& owner, Routine routine);
@@ -156,6 +181,7 @@ class Scene {
   std::string name_;
   std::vector<std::unique_ptr<Object>> roots_;
   std::vector<BehaviourSlot> behaviours_;    // creation order
+  mutable BehaviourIndex index_;             // the behaviours by the types queried
   // Those with per-frame work, in creation order, and their creation indices (to find one
   // by bisection). A gone one is replaced by a stand-in that never updates, so the update
   // walk reads one pointer and one flag per behaviour.

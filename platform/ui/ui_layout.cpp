@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/behaviour_cast.h"
 #include "platform/object.h"
 #include "platform/scene.h"
 #include "platform/ui/canvas.h"
@@ -74,7 +75,7 @@ struct UiLayout::Walker {
         continue;
       }
       if (kind.group) group = static_cast<GroupAlpha*>(b);
-      if (kind.controller) controllers.push_back(dynamic_cast<UiLayoutController*>(b));
+      if (kind.controller) controllers.push_back(BehaviourCast<UiLayoutController>(b));
     }
 
     Rect rect = parentRect;
@@ -152,7 +153,7 @@ Object* UiLayout::HitTest(Scene& scene, Vec2 screenPx) {
 bool UiLayout::GroupsInteractable(const Object& object) {
   for (const Object* o = &object; o; o = o->parent())
     for (const auto& b : o->Behaviours())
-      if (auto* g = dynamic_cast<const GroupAlpha*>(b.get()); g && g->enabled() && !g->interactable) return false;
+      if (auto* g = BehaviourCast<const GroupAlpha>(b.get()); g && g->enabled() && !g->interactable) return false;
   return true;
 }
 
