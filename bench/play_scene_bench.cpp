@@ -411,8 +411,17 @@ void BM_PlaySceneTracedPaired(benchmark::State& state) {
   state.counters["x_untraced"] = times.Ratio();
 }
 
+// The headless frame alone, unpaired: for profiling what the engine side spends.
+void BM_PlaySceneHeadlessFrame(benchmark::State& state) {
+  FilledPlayScene& play = SharedPlay();
+  play.SetDrawing(false);
+  for (auto _ : state) play.engine.RunFrame(kFrameSeconds);
+  play.SetDrawing(true);
+}
+
 }  // namespace
 
+BENCHMARK(BM_PlaySceneHeadlessFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlaySceneVsBarePaired)->UseManualTime()->Iterations(1)->Repetitions(kPairs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlaySceneHeadlessPaired)->UseManualTime()->Iterations(1)->Repetitions(kPairs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlaySceneTracedPaired)->UseManualTime()->Iterations(1)->Repetitions(kPairs)->Unit(benchmark::kMicrosecond);

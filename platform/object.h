@@ -74,6 +74,10 @@ class Object final : public Lifetime {
   // either is in its teardown (engine.h).
   void SetParent(Object* newParent);
   bool IsDescendantOf(const Object* other) const;
+  // Changes whenever the shape of the tree this object belongs to (its root's subtree)
+  // may have changed (Scene::NoteStructureChange): what a walk of that tree found stays
+  // true while this holds. Values (positions, sizes, colours) do not change it.
+  uint64_t TreeVersion() const;
 
   // --- Behaviours ---
   // AddBehaviour and Attach throw std::logic_error while this object is in its teardown.
@@ -157,5 +161,6 @@ class Object final : public Lifetime {
   bool activeInHierarchy_ = true;
   bool destroyRequested_ = false;
   bool tearingDown_ = false;
-  int32_t firstRoutine_ = -1;  // the scheduler's list of the routines of this object's behaviours
+  int32_t firstRoutine_ = -1;
+  uint64_t treeVersion_ = 0;   // on a root: the version of its subtree's shape  // the scheduler's list of the routines of this object's behaviours
 };

@@ -42,6 +42,7 @@ Object& Scene::CreateObject(std::string objectName, Object* parent) {
   } else {
     roots_.push_back(std::move(object));
   }
+  NoteStructureChange(*raw);
   return *raw;
 }
 
@@ -71,6 +72,7 @@ Object& Scene::Instantiate(const Template& t, Object* parent) {
 void Scene::Register(Behaviour& b) {
   if (nextCreationIndex_ >= (uint64_t{1} << 48)) throw std::length_error("too many behaviours created");
   b.creationIndex_ = nextCreationIndex_++;
+  NoteStructureChange(b.object());
   b.objectShown_ = b.object().ActiveInHierarchy();
   b.RefreshUpdateGate();
   behaviours_.push_back({&b, b.creationIndex_});
@@ -195,12 +197,14 @@ void Scene::Destroy(Object& object, float delaySeconds) {
   }
   if (object.destroyRequested_) return;
   object.destroyRequested_ = true;
+  NoteStructureChange(object);
   markedObjects_.emplace_back(&object);
 }
 
 void Scene::Destroy(Behaviour& behaviour) {
   if (behaviour.destroyRequested_) return;
   behaviour.destroyRequested_ = true;
+  NoteStructureChange(behaviour.object());
   markedBehaviours_.emplace_back(&behaviour);
 }
 
@@ -253,6 +257,7 @@ void Scene::DestroyMarked() {
 }
 
 void Scene::DestroyObjectNow(Object& o) {
+  NoteStructureChange(o);
   TearDown(o);
   std::unique_ptr<Object> owned = o.DetachFromParent();
   owned.reset();
@@ -290,6 +295,7 @@ void Scene::TearDownBehaviour(Behaviour& b) {
 
 void Scene::DestroyBehaviourNow(Behaviour& b) {
   Object& o = b.object();
+  NoteStructureChange(o);
   TearDownBehaviour(b);
   auto it = std::find_if(o.behaviours_.begin(), o.behaviours_.end(), [&](auto& p) { return p.get() == &b; });
   if (it != o.behaviours_.end()) o.behaviours_.erase(it);
@@ -318,6 +324,7 @@ void Scene::RethrowTeardownError() {
 void Scene::Unload() {
   if (unloading_) return;
   unloading_ = true;  // from here every object is dying and in its teardown
+  for (auto& root : roots_) NoteStructureChange(*root);
   // Over the roots as they are now; moves among them are refused from here on anyway.
   for (Object* root : Roots()) TearDown(*root);
   // Every routine stopped with its owner; the frames go before the objects they may name.
@@ -334,6 +341,12 @@ void Scene::Unload() {
   updaterIndices_.clear();
   deadBehaviours_ = deadUpdaters_ = 0;
   RethrowTeardownError();
+}
+
+void Scene::NoteStructureChange(Object& object) {
+  Object* root = &object;
+  while (root->parent_) root = root->parent_;
+  root->treeVersion_ = ++lastTreeVersion_;
 }
 
 std::vector<Object*> Scene::Roots() const {

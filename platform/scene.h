@@ -104,6 +104,13 @@ class Scene {
   }
 
   size_t BehaviourCount() const { return behaviours_.size() - deadBehaviours_; }
+
+  // The shape of the tree that object belongs to (the subtree of its root) may have
+  // changed: an object in it was created, moved, shown, hidden, reordered, marked for
+  // destruction or destroyed, a behaviour on one was added, enabled, disabled, marked or
+  // destroyed. Gives that root a new Object::TreeVersion. Values (positions, sizes,
+  // colours) are no change of shape.
+  void NoteStructureChange(Object& object);
   size_t RoutineCount() const { return routines_.Count(); }
 
  private:
@@ -202,4 +209,5 @@ class Scene {
   std::vector<SceneService*> serviceOrder_;
   std::exception_ptr teardownError_;
   bool unloading_ = false;
+  uint64_t lastTreeVersion_ = 0;  // the latest version handed to a root
 };
