@@ -148,13 +148,15 @@ RoutineHandle Scene::StartRoutine(Behaviour& owner, Routine routine) {
 // --- Start and Update ---
 
 void Scene::RunStart() {
-  std::vector<Behaviour*> due;
-  due.swap(pendingStart_);
-  std::vector<Behaviour*> notYet;
-  for (Behaviour* b : due) {
+  if (pendingStart_.empty()) return;
+  // The lists trade buffers from frame to frame, so a frame allocates nothing.
+  startDue_.clear();
+  startDue_.swap(pendingStart_);
+  startWaiting_.clear();
+  for (Behaviour* b : startDue_) {
     if (b->destroyRequested_ || b->started_) continue;
     if (!b->awakened_ || !b->enabled_ || !b->object().ActiveInHierarchy()) {
-      notYet.push_back(b);
+      startWaiting_.push_back(b);
       continue;
     }
     b->started_ = true;
@@ -162,8 +164,8 @@ void Scene::RunStart() {
     b->Start();
   }
   // Those that could not start keep their place ahead of the ones created meanwhile.
-  notYet.insert(notYet.end(), pendingStart_.begin(), pendingStart_.end());
-  pendingStart_.swap(notYet);
+  startWaiting_.insert(startWaiting_.end(), pendingStart_.begin(), pendingStart_.end());
+  pendingStart_.swap(startWaiting_);
 }
 
 void Scene::RunFixedStep(float dtSeconds) {

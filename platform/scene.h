@@ -197,6 +197,7 @@ class Scene {
   size_t deadBehaviours_ = 0;
   size_t deadUpdaters_ = 0;
   std::vector<Behaviour*> pendingStart_;     // created, not yet started, creation order
+  std::vector<Behaviour*> startDue_, startWaiting_;  // scratch of the start phase
   std::vector<Behaviour*> pendingAwake_;     // created while a template is being built
   int instantiating_ = 0;
   uint64_t nextCreationIndex_ = 1;  // below 2^48 (Behaviour::creationIndex_)
