@@ -99,7 +99,6 @@ TEST(BehaviourIndexTest, QueriesByTypeMatchAPlainSearchThroughRandomCreationAndD
 
   for (int step = 0; step < 600; ++step) {
     Scene& scene = engine.scene();
-    QueryCheck check(scene, created);
     const std::string name = "step " + std::to_string(step);
     Object* some = live();
     switch (pick(8)) {
@@ -135,6 +134,7 @@ TEST(BehaviourIndexTest, QueriesByTypeMatchAPlainSearchThroughRandomCreationAndD
         }
         break;
     }
+    QueryCheck check(engine.scene(), created);  // the scene may have been replaced above
     check.All<Base>(name);
     check.All<Derived>(name);
     check.All<Tagged>(name);
