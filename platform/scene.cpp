@@ -172,6 +172,12 @@ void Scene::RunFixedStep(float dtSeconds) {
   for (SceneService* s : serviceOrder_) s->FixedStep(dtSeconds);
 }
 
+// GCC would guess that a behaviour's Update is most likely Behaviour's own empty one (the
+// only one it sees here) and test for it before every call, out of line; in the walk over
+// a thousand behaviours that guess cost about a quarter of the time (bench/engine_bench).
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-devirtualize-speculatively")))
+#endif
 void Scene::RunUpdate() {
   // Behaviours added during Update wait for the next frame: only those there now run.
   const size_t count = updaters_.size();
