@@ -30,39 +30,71 @@ int FrameLoop::Run() {
   int frames = 0;
   framesDrawn_ = 0;
   lastFrameSeconds_ = deadlineSeconds_ = device_.NowSeconds();
-  while (!engine_.QuitRequested()) {
-    if (!device_.PollInput(touches_, InputBackend::State())) break;
-    if (device_.IsPaused()) {
+  for (;;) {
+    const bool last = frames + 1 == options_.frames;
+    const bool screenshot = last && !options_.screenshotPath.empty();
+    const Step step = RunOneFrame(options_.drawEveryFrame || screenshot, screenshot);
+    if (step == Step::Quit) break;
+    if (step == Step::Paused) {
       WaitWhilePaused();
       continue;
     }
-    SetPaused(false);
-    DeliverInput();
-    OutputSize output = device_.OutputSizePx();
-    Screen::SetSize(output.widthPx, output.heightPx);
-    const double now = device_.NowSeconds();
-    const double realDelta = options_.fixedDeltaSeconds > 0 ? options_.fixedDeltaSeconds : now - lastFrameSeconds_;
-    lastFrameSeconds_ = now;
-    engine_.RunFrame(static_cast<float>(realDelta));
-    const bool last = ++frames == options_.frames;
-    const bool screenshot = last && !options_.screenshotPath.empty();
-    if (options_.drawEveryFrame || screenshot) {
-      device_.Draw(engine_.scene());
-      ++framesDrawn_;
-      if (screenshot) device_.SaveScreenshot(options_.screenshotPath);
-      device_.Present();
-    }
+    ++frames;
     if (last) return frames;
     if (options_.paced) PaceToTargetRate();
   }
   // Closed by hand: the screenshot shows the scene as it was left.
   if (!options_.screenshotPath.empty() && engine_.HasScene()) {
-    device_.Draw(engine_.scene());
-    ++framesDrawn_;
+    DrawFrame();
     device_.SaveScreenshot(options_.screenshotPath);
   }
   SetPaused(false);
   return frames;
+}
+
+FrameLoop::Step FrameLoop::RunOneFrame(bool draw, bool screenshot) {
+  if (engine_.QuitRequested() || !device_.PollInput(touches_, InputBackend::State())) return Step::Quit;
+#ifdef __EMSCRIPTEN__
+  // A hidden tab gets no animation frames: that time is no frame time.
+  if (WebPage::TakeWasHidden()) lastFrameSeconds_ = device_.NowSeconds();
+#endif
+  if (device_.IsPaused()) {
+    SetPaused(true);
+    lastFrameSeconds_ = device_.NowSeconds();  // the pause is no frame time
+    return Step::Paused;
+  }
+  SetPaused(false);
+  DeliverInput();
+#ifdef __EMSCRIPTEN__
+  WebPage::NoteDeviceTouches(InputBackend::State().touches);
+#endif
+  const OutputSize output = device_.OutputSizePx();
+  Screen::SetSize(output.widthPx, output.heightPx);
+#ifdef __EMSCRIPTEN__
+  Screen::SetSafeArea(WebPage::SafeAreaPx(output.widthPx, output.heightPx));
+#endif
+  const double now = device_.NowSeconds();
+  const double realDelta = options_.fixedDeltaSeconds > 0 ? options_.fixedDeltaSeconds : now - lastFrameSeconds_;
+  lastFrameSeconds_ = now;
+  engine_.RunFrame(static_cast<float>(realDelta));
+  if (draw) {
+    DrawFrame();
+    if (screenshot) device_.SaveScreenshot(options_.screenshotPath);
+    device_.Present();
+  }
+#ifdef __EMSCRIPTEN__
+  BrowserStorage::PersistWrites();  // this frame's saves go to IndexedDB before the next frame
+  WebPage::NoteGameState(ScreenShouldStayAwake(), engine_.HasScene() ? engine_.scene().buildIndex() : -1);
+#endif
+  return Step::Ran;
+}
+
+void FrameLoop::DrawFrame() {
+  const OutputSize output = device_.OutputSizePx();
+  device_.PrepareDrawList(list_);
+  engine_.BuildDrawList(output.widthPx, output.heightPx, list_);
+  device_.Draw(list_);
+  ++framesDrawn_;
 }
 
 void FrameLoop::DeliverInput() {
@@ -103,7 +135,6 @@ void FrameLoop::UpdatePointer(InputState& state) {
 }
 
 void FrameLoop::WaitWhilePaused() {
-  SetPaused(true);
   device_.WaitForEvent(kPausedWaitSeconds);
   // The pause is no frame time: the next frame starts the clock afresh.
   lastFrameSeconds_ = deadlineSeconds_ = device_.NowSeconds();
@@ -135,32 +166,8 @@ bool FrameLoop::ScreenShouldStayAwake() { return Screen::KeepAwake() && Time::Ti
 
 #ifdef __EMSCRIPTEN__
 void FrameLoop::RunWebFrame() {
-  if (engine_.QuitRequested() || !device_.PollInput(touches_, InputBackend::State())) {
-    WebPage::StopFrames();
-    SetPaused(false);
-    return;
-  }
-  // A hidden tab gets no animation frames: that time is no frame time.
-  if (WebPage::TakeWasHidden()) lastFrameSeconds_ = device_.NowSeconds();
-  if (device_.IsPaused()) {
-    SetPaused(true);
-    lastFrameSeconds_ = device_.NowSeconds();
-    return;
-  }
+  if (RunOneFrame(true, false) != Step::Quit) return;
+  WebPage::StopFrames();
   SetPaused(false);
-  DeliverInput();
-  WebPage::NoteDeviceTouches(InputBackend::State().touches);
-  OutputSize output = device_.OutputSizePx();
-  Screen::SetSize(output.widthPx, output.heightPx);
-  Screen::SetSafeArea(WebPage::SafeAreaPx(output.widthPx, output.heightPx));
-  const double now = device_.NowSeconds();
-  const double realDelta = options_.fixedDeltaSeconds > 0 ? options_.fixedDeltaSeconds : now - lastFrameSeconds_;
-  lastFrameSeconds_ = now;
-  engine_.RunFrame(static_cast<float>(realDelta));
-  device_.Draw(engine_.scene());
-  ++framesDrawn_;
-  device_.Present();
-  BrowserStorage::PersistWrites();  // this frame's saves go to IndexedDB before the next frame
-  WebPage::NoteGameState(ScreenShouldStayAwake(), engine_.HasScene() ? engine_.scene().buildIndex() : -1);
 }
 #endif

@@ -1,17 +1,19 @@
 #pragma once
 // The frame loop: each frame it takes the device's input into the touch stream (plus the
-// touch script's events that are due), sets the screen size, runs the engine's frame, draws
-// the scene through the device and shows it; then it waits for the next frame at the target
-// frame rate. A window shows every frame; a headless run draws only the frames something
-// reads (the screenshot), so a scripted run simulates as fast as the game logic allows.
-// While the device is paused it runs no frames, silences the sound and sleeps. main owns it
-// for one run.
+// touch script's events that are due), sets the screen size, runs the engine's frame, has
+// the engine build the frame's draw list and the device draw and show it; then it waits for
+// the next frame at the target frame rate. A window shows every frame; a headless run draws
+// only the frames something reads (the screenshot), so a scripted run simulates as fast as
+// the game logic allows. While the device is paused it runs no frames, silences the sound
+// and sleeps. In a browser the same frame body runs on the browser's animation frames.
+// main owns it for one run.
 
 #include <string>
 
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/headless/touch_script.h"
+#include "platform/render/draw_list.h"
 #include "platform/touch_tracker.h"
 
 struct FrameLoopOptions {
@@ -39,16 +41,24 @@ class FrameLoop {
   static bool ScreenShouldStayAwake();
 
  private:
+  enum class Step { Ran, Paused, Quit };
+  // The body of every frame, in a window, headless and in a browser: the device's input,
+  // the screen's size, the engine's frame, and with draw the drawing (then the screenshot
+  // when screenshot is set) and the present. Paused, it runs nothing and silences the sound.
+  Step RunOneFrame(bool draw, bool screenshot);
+  // The engine's draw list of the current scene, drawn by the device.
+  void DrawFrame();
   // The primary pointer follows the first finger down until it lifts (the mouse is a finger).
   void UpdatePointer(InputState& state);
   void DeliverInput();
-  void WaitWhilePaused();
   void PaceToTargetRate();
   void SetPaused(bool paused);
 #ifdef __EMSCRIPTEN__
   // One frame on the browser's animation frame (the browser paces it; nothing blocks).
   void RunWebFrame();
 #endif
+  // Native only: between paused frames, the wait for an event.
+  void WaitWhilePaused();
 
   Engine& engine_;
   Device& device_;
@@ -60,4 +70,5 @@ class FrameLoop {
   double lastFrameSeconds_ = 0;
   double deadlineSeconds_ = 0;
   int framesDrawn_ = 0;
+  DrawList list_;  // rebuilt for every frame drawn
 };

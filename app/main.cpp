@@ -23,7 +23,6 @@
 #include "platform/headless/touch_script.h"
 #include "platform/log.h"
 #include "platform/particle_system.h"
-#include "platform/render/draw_list_builder.h"
 #include "platform/random.h"
 #include "platform/saved_values.h"
 #include "platform/scene.h"
@@ -178,7 +177,7 @@ int Run(const CommandLine& line) {
   } else {
     engine.SetUiInputHook(UiInput::Hook());
   }
-  DrawListBuilder::AddPass(UiDrawPass());
+  engine.AddDrawPass(UiDrawPass());  // the UI over the world, in every frame this engine draws
   Screen::SetSize(line.widthPx, line.heightPx);  // until the device reports its real output
   RegisterScenes(engine, content);
   const int gameScenes = engine.SceneCount();  // the menu and the play scene, before any gallery

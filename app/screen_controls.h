@@ -18,13 +18,13 @@ namespace screen_controls {
 
 // The shown control of that name, or none.
 inline RectTransform* Find(Scene& scene, const std::string& name) {
-  for (RectTransform* rect : scene.FindAll<RectTransform>(false)) {
-    if (rect->object().name != name || !rect->laidOut() || !rect->object().ActiveInHierarchy()) continue;
-    const Rect r = rect->ScreenRect();
-    if (r.width <= 1 || r.height <= 1) continue;  // still growing in from scale 0
-    return rect;
-  }
-  return nullptr;
+  return scene.FindFirst<RectTransform>(
+      [&name](const RectTransform& rect) {
+        if (rect.object().name != name || !rect.laidOut()) return false;
+        const Rect r = rect.ScreenRect();
+        return r.width > 1 && r.height > 1;  // not still growing in from scale 0
+      },
+      false);
 }
 
 // The centre on screen of the shown control of that name.

@@ -20,7 +20,7 @@
 #include "platform/screen.h"
 #include "scenes/content.h"
 #include "scenes/play_scene.h"
-#include "themes/effect.h"
+#include "gameplay/effect.h"
 #include "themes/themes.h"
 
 namespace {

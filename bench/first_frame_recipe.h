@@ -40,7 +40,9 @@
 
 #include "bench/bare_draw.h"
 #include "bench/offscreen.h"
+#include "bench/engine_drawing.h"
 #include "platform/engine.h"
+#include "platform/ui/ui_layout.h"
 #include "platform/font.h"
 #include "platform/memory_saved_values.h"
 #include "platform/saved_values.h"
@@ -273,12 +275,14 @@ inline Recipe TakeMenuRecipe(const GameContent& content) {
     SdlRenderer renderer(offscreen.renderer);
     Engine engine;
     engine.SetUiInputHook(UiInput::Hook());
+    engine.AddDrawPass(UiDrawPass());  // the frame draws its interface, as the game's does
     engine.AddScene(0, "Menu", [&content](Scene& scene) { BuildMenuScene(scene, content); });
     engine.LoadScene(0);
     engine.RunFrame(kFrameSeconds);
-    renderer.Draw(engine.scene(), kWidth, kHeight);
+    EngineDrawing drawing(renderer);
+    drawing.Draw(engine, kWidth, kHeight);
     std::map<const Sprite*, uintptr_t> handles;
-    for (const SpriteRef& sprite : renderer.list().sprites) {
+    for (const SpriteRef& sprite : drawing.list.sprites) {
       int w = 0, h = 0;
       SDL_Texture* texture = renderer.textures().Get(sprite);
       if (handles.count(sprite.get()) || !texture || SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0) continue;
@@ -286,7 +290,7 @@ inline Recipe TakeMenuRecipe(const GameContent& content) {
       handles[sprite.get()] = recipe.sprites.size();
     }
     // Handles in place of addresses, taken while the scene still holds what they point at.
-    recipe.list = renderer.list();
+    recipe.list = drawing.list;
     recipe.list.sprites.clear();
     recipe.list.spriteIsOpaque = nullptr;
     for (DrawCommand& command : recipe.list.commands) {

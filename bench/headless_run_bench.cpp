@@ -34,7 +34,6 @@
 #include "platform/log.h"
 #include "platform/particle_system.h"
 #include "platform/random.h"
-#include "platform/render/draw_list_builder.h"
 #include "platform/saved_values.h"
 #include "platform/sdl/sdl_device.h"
 #include "platform/sdl/sdl_font_backend.h"
@@ -74,7 +73,6 @@ const std::shared_ptr<const GameContent>& Content() {
     Application::SetContentDirectory(POPWAVE_CONTENT_DIR);
     InstallSdlFontBackend();
     RegisterGameBehaviours();
-    DrawListBuilder::AddPass(UiDrawPass());
     return std::make_shared<const GameContent>(LoadGameContent(Application::ContentDirectory()));
   }();
   return content;
@@ -98,6 +96,7 @@ InProcessRun RunInProcess(int frames, bool drawEveryFrame) {
   {
     SdlDevice device;
     Engine engine;
+    engine.AddDrawPass(UiDrawPass());
     Bot bot(0, kSeed);
     engine.SetSceneLoadedHook([](Scene&) { SavedValues::Current().Checkpoint(); });
     engine.SetUiInputHook([&bot](Scene& scene) {

@@ -38,7 +38,7 @@
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/memory_saved_values.h"
-#include "platform/render/draw_list_builder.h"
+#include "bench/engine_drawing.h"
 #include "platform/saved_values.h"
 #include "platform/screen.h"
 #include "platform/sdl/sdl_font_backend.h"
@@ -70,11 +70,12 @@ const GameContent& Content() {
 // The menu scene of a returning player (both tutorials seen, some cash, a few levels and
 // themes bought) with both shops built and the theme panel open.
 struct BuiltMenu {
-  BuiltMenu(Offscreen& offscreen, SdlRenderer& renderer) {
+  BuiltMenu(Offscreen& offscreen, SdlRenderer& renderer) : drawing(renderer) {
     previousStore = SavedValues::Install(std::make_unique<MemorySavedValues>());
     engine.SetUiInputHook(UiInput::Hook());  // layout and touches, as the game runs them
-    engine.SetRenderHook([&offscreen, &renderer](Scene& scene) {
-      renderer.Draw(scene, kWidth, kHeight);
+    engine.AddDrawPass(UiDrawPass());  // the menu is all interface, drawn as in the game
+    engine.SetRenderHook([this, &offscreen](Scene&) {
+      drawing.Draw(engine, kWidth, kHeight);
       SDL_RenderFlush(offscreen.renderer);
     });
     SavedValues& store = SavedValues::Current();
@@ -109,6 +110,7 @@ struct BuiltMenu {
 
   std::unique_ptr<SavedValues> previousStore;
   Engine engine;
+  EngineDrawing drawing;  // every frame of the engine, as the game's frame loop draws it
   size_t upgradeRows = 0, themeRows = 0;
 };
 
@@ -147,7 +149,7 @@ void BM_MenuFramePaired(benchmark::State& state) {
   MenuFrameFixture& f = SharedMenu();
   f.menu.engine.RunFrame(kFrameSeconds);
   BareTextures textures(f.offscreen.renderer, f.renderer.textures());
-  BareFrame frame = BareFrame::Make(f.renderer.list(), textures.Function());
+  BareFrame frame = BareFrame::Make(f.menu.drawing.list, textures.Function());
   PairTimes times;
   for (auto _ : state) {
     times = TimePair(pair++, kFramesPerBlock, [&f] { f.menu.engine.RunFrame(kFrameSeconds); },
@@ -233,7 +235,6 @@ int main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[1]) == kBareFlag) return first_frame::RunBareProgram(argv[2], argv[3], argv[4]);
   Audio::UseOutput(nullptr);
   InstallSdlFontBackend();
-  DrawListBuilder::AddPass(UiDrawPass());  // the menu is all interface, drawn as in the game
   benchmark::RegisterBenchmark("BM_MenuFramePaired", BM_MenuFramePaired)
       ->UseManualTime()
       ->Iterations(1)

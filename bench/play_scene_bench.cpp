@@ -41,7 +41,7 @@
 #include "platform/engine.h"
 #include "platform/physics2d.h"
 #include "platform/random.h"
-#include "platform/render/draw_list_builder.h"
+#include "bench/engine_drawing.h"
 #include "platform/rigidbody2d.h"
 #include "platform/saved_values.h"
 #include "platform/screen.h"
@@ -82,9 +82,11 @@ struct FilledPlayScene {
   FilledPlayScene()
       : previousStore(SavedValues::Install(SqliteSavedValues::Open(ScratchSavePath()))),
         offscreen(kWidth, kHeight),
-        renderer(offscreen.renderer) {
+        renderer(offscreen.renderer),
+        drawing(renderer) {
     Random::Seed(3);
     engine.SetUiInputHook(UiInput::Hook());  // layout and touches, as the game runs them
+    engine.AddDrawPass(UiDrawPass());        // the HUD is drawn, as in the game
     engine.AddScene(0, "Play", [](Scene& scene) { BuildPlayScene(scene, Content()); });
     engine.LoadScene(0);
     SetDrawing(true);
@@ -104,8 +106,8 @@ struct FilledPlayScene {
       engine.SetRenderHook({});
       return;
     }
-    engine.SetRenderHook([this](Scene& scene) {
-      renderer.Draw(scene, kWidth, kHeight);
+    engine.SetRenderHook([this](Scene&) {
+      drawing.Draw(engine, kWidth, kHeight);
       SDL_RenderFlush(offscreen.renderer);
     });
   }
@@ -119,6 +121,7 @@ struct FilledPlayScene {
   std::unique_ptr<SavedValues> previousStore;
   Offscreen offscreen;
   SdlRenderer renderer;
+  EngineDrawing drawing;  // every frame of the engine while drawing is on, as the game draws it
   Engine engine;
   Spawner* spawner = nullptr;
 };
@@ -149,8 +152,8 @@ class BareLoop {
     const Camera* camera = Camera::Main(scene);
     cameraCentre_ = camera ? camera->object().Position().xy() : Vec2{};
     ppu_ = kHeight / (2 * (camera ? camera->orthographicSize : 5.0f));
-    frame_ = BareFrame::Make(play.renderer.list(), textures_.Function());
-    AttachQuads(scene, play.renderer.list());
+    frame_ = BareFrame::Make(play.drawing.list, textures_.Function());
+    AttachQuads(scene, play.drawing.list);
   }
   // One frame: the physics steps, the enemy quads moved, and (when draw) the frame drawn.
   void RunFrame(bool draw = true) {
@@ -411,8 +414,17 @@ void BM_PlaySceneTracedPaired(benchmark::State& state) {
   state.counters["x_untraced"] = times.Ratio();
 }
 
+// The headless frame alone, unpaired: for profiling what the engine side spends.
+void BM_PlaySceneHeadlessFrame(benchmark::State& state) {
+  FilledPlayScene& play = SharedPlay();
+  play.SetDrawing(false);
+  for (auto _ : state) play.engine.RunFrame(kFrameSeconds);
+  play.SetDrawing(true);
+}
+
 }  // namespace
 
+BENCHMARK(BM_PlaySceneHeadlessFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlaySceneVsBarePaired)->UseManualTime()->Iterations(1)->Repetitions(kPairs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlaySceneHeadlessPaired)->UseManualTime()->Iterations(1)->Repetitions(kPairs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlaySceneTracedPaired)->UseManualTime()->Iterations(1)->Repetitions(kPairs)->Unit(benchmark::kMicrosecond);
@@ -420,7 +432,6 @@ BENCHMARK(BM_PlaySceneTracedPaired)->UseManualTime()->Iterations(1)->Repetitions
 int main(int argc, char** argv) {
   Audio::UseOutput(nullptr);
   InstallSdlFontBackend();
-  DrawListBuilder::AddPass(UiDrawPass());  // the HUD is drawn, as in the game
   benchmark::Initialize(&argc, argv);
   benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
   benchmark::RunSpecifiedBenchmarks(&reporter);

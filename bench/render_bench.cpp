@@ -20,6 +20,7 @@
 
 #include "bench/offscreen.h"
 #include "platform/camera.h"
+#include "bench/engine_drawing.h"
 #include "platform/engine.h"
 #include "platform/image.h"
 #include "platform/sdl/sdl_renderer.h"
@@ -81,8 +82,9 @@ void BM_Engine(benchmark::State& state) {
       o.AddBehaviour<Spinner>();
     }
   });
-  engine.SetRenderHook([&](Scene& scene) {
-    renderer.Draw(scene, kWidth, kHeight);
+  EngineDrawing drawing(renderer);
+  engine.SetRenderHook([&](Scene&) {
+    drawing.Draw(engine, kWidth, kHeight);
     SDL_RenderFlush(offscreen.renderer);
   });
   engine.LoadScene(0);

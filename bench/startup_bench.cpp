@@ -21,7 +21,6 @@
 #include "bench/process_run.h"
 #include "bench/spread.h"
 #include "platform/audio.h"
-#include "platform/render/draw_list_builder.h"
 #include "platform/sdl/sdl_font_backend.h"
 #include "platform/ui/ui_layout.h"
 #include "scenes/content.h"
@@ -103,7 +102,6 @@ int main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[1]) == kBareFlag) return first_frame::RunBareProgram(argv[2], argv[3], argv[4]);
   Audio::UseOutput(nullptr);
   InstallSdlFontBackend();
-  DrawListBuilder::AddPass(UiDrawPass());  // the recipe's frame draws its interface, as the game's does
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench/offscreen.h"
+#include "bench/engine_drawing.h"
 #include "platform/engine.h"
 #include "platform/font.h"
 #include "platform/render/draw_list_builder.h"
@@ -106,17 +107,17 @@ void BM_MenuToolkit(benchmark::State& state) {
   engine.LoadScene(0);
   Scene& scene = engine.scene();
   size_t quads = 0;
-  // The game's path: the UI pass registered with the draw list builder.
-  const DrawListBuilder::PassId pass = DrawListBuilder::AddPass(UiDrawPass());
+  // The game's path: the UI pass registered with the engine, which builds the list.
+  engine.AddDrawPass(UiDrawPass());
+  EngineDrawing drawing(renderer);
   auto frame = [&] {
     UiInput::ProcessFrame(scene);
-    renderer.Draw(scene, kWidth, kHeight);
+    drawing.Draw(engine, kWidth, kHeight);
     SDL_RenderFlush(offscreen.renderer);
-    quads = renderer.list().commands.size();
+    quads = drawing.list.commands.size();
   };
   frame();  // textures made and text rasterised once
   for (auto _ : state) frame();
-  DrawListBuilder::RemovePass(pass);
   state.counters["quads"] = static_cast<double>(quads);
 }
 
@@ -229,14 +230,14 @@ void BM_ChangingLabelToolkit(benchmark::State& state) {
     label->fontSizeUnits = 64;
   });
   engine.LoadScene(0);
-  const DrawListBuilder::PassId pass = DrawListBuilder::AddPass(UiDrawPass());
+  engine.AddDrawPass(UiDrawPass());
+  EngineDrawing drawing(renderer);
   int64_t frame = 0;
   for (auto _ : state) {
     label->text = CashText(frame++);
-    renderer.Draw(engine.scene(), kWidth, kHeight);
+    drawing.Draw(engine, kWidth, kHeight);
     SDL_RenderFlush(offscreen.renderer);
   }
-  DrawListBuilder::RemovePass(pass);
   state.counters["rasterised"] = label->rasterCount();
 }
 

@@ -10,7 +10,6 @@
 #include "platform/physics2d.h"
 #include "platform/sprite_renderer.h"
 #include "platform/time.h"
-#include "play_ui/game_ui.h"
 #include "util/saturating.h"
 #include "util/trace.h"
 
@@ -117,5 +116,5 @@ void Controls::PayForPop(Enemy& enemy) {
     Trace::Event("pop").Int("id", enemy.id).Int("kind", enemy.kind).Int("reward", reward).Bool("boss", enemy.isBoss);
   if (!paying) return;
   game->AddScore(enemy.score);
-  if (game->gameUI) game->gameUI->VisualFeedback(reward, enemy.object().Position());
+  onPop.Invoke(reward, enemy.object().Position());
 }

@@ -3,10 +3,15 @@
 // no enemy picks the one under it; a finger that holds one grows it (by measured pressure
 // where the device reports it, by hold time elsewhere) or taps it if it is a boss; a
 // finger that lifts lets it go. Growth past the threshold, or a boss's last tap, pops it.
+// A pop the wave loop pays for is raised as onPop, which the scene wires to the HUD's
+// rising pop-up.
 
+#include <cstdint>
 #include <map>
 
 #include "platform/behaviour.h"
+#include "platform/event.h"
+#include "platform/math.h"
 #include "platform/weak.h"
 
 class Enemy;
@@ -27,6 +32,9 @@ class Controls : public Behaviour {
   float maxInputPressure = 6.666f; // pressure that counts as full input
   int enemyLayers = 0;             // layer mask on which fingers find enemies
   Game* game = nullptr;            // the wave loop that pays for pops; none: pops pay nothing
+  // A pop the wave loop paid for, after its points counted: the reward and the enemy's
+  // world position.
+  Event<int32_t, Vec3> onPop;
 
   // Tests and a fresh process start: growth by pressure again.
   static void ResetTouchSupportForTests() { touchSupported_ = true; }

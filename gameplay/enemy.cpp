@@ -7,8 +7,7 @@
 #include "platform/scene.h"
 #include "platform/sprite_renderer.h"
 #include "platform/time.h"
-#include "themes/effect.h"
-#include "themes/theme.h"
+#include "gameplay/effect.h"
 #include "util/functions.h"
 #include "util/sound.h"
 #include "util/trace.h"
@@ -90,7 +89,7 @@ void Enemy::Die(bool withParticles) {
   if (rb_) rb_->SetVelocity({0, 0});
   StartRoutine(DeathAnimation(deathDuration));
   if (!withParticles) return;
-  if (Sound* sound = Sound::Instance()) sound->Play(theme ? theme->sound : Theme{}.sound);
+  if (Sound* sound = Sound::Instance()) sound->Play(popSound);
   if (enemyExplosionPrefab) {
     Object& explosion = scene().Instantiate(*enemyExplosionPrefab, nullptr);
     explosion.SetPosition(object().Position());

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "platform/behaviour.h"
 #include "platform/template.h"
@@ -37,10 +38,13 @@ class Enemy : public Behaviour {
   float maxRandomAngularVelocity = 2;
   std::function<void()> onInit;   // run once it has appeared
   TemplateRef enemyExplosionPrefab;
+  std::string popSound = "pop";   // sound registry name played on a pop; the theme's sound
   float deathDuration = 0.3f;     // game seconds of the death animation
   bool dead = false;
   bool beingHeld = false;
-  const Theme* theme = nullptr;   // the theme that dressed it (shared, outlives the scene)
+  // The theme that dressed it (shared, outlives the scene); what it holds is the themes'
+  // business: the enemy itself plays only the popSound the theme gave it.
+  const Theme* theme = nullptr;
   SpriteRenderer* sr = nullptr;   // its own sprite renderer
   float heldDuration = 0;         // seconds held during the current touch
   Weak<Collider2D> col;           // its own collider; an effect may replace it

@@ -1,31 +1,19 @@
 #include "gameplay/game.h"
 
-#include <string>
+#include <optional>
 #include <utility>
 
 #include "gameplay/spawner.h"
-#include "platform/button.h"
-#include "platform/ui/label.h"
 #include "platform/math.h"
-#include "platform/object.h"
 #include "platform/physics2d.h"
 #include "platform/random.h"
 #include "platform/screen.h"
 #include "platform/time.h"
-#include "platform/ui/group_alpha.h"
-#include "platform/ui/slider.h"
-#include "play_ui/game_ui.h"
-#include "play_ui/scene_animation.h"
-#include "play_ui/tutorial.h"
 #include "util/functions.h"
 #include "util/saturating.h"
 #include "util/trace.h"
 
 namespace {
-void SetText(Label* label, std::string text) {
-  if (label) label->text = std::move(text);
-}
-
 float MoveTowards(float current, float target, float maxDelta) {
   if (target > current) return current + maxDelta >= target ? target : current + maxDelta;
   return current - maxDelta <= target ? target : current - maxDelta;
@@ -50,12 +38,9 @@ void Game::Awake() {
 void Game::Start() {
   startCash_ = cash();
   Screen::SetKeepAwake(true);  // a run is playing, chill mode included
-  if (Tutorial::doTutorial && !chillMode && tutorial) tutorial->object().SetActive(true);
+  if (TutorialView::doTutorial && !chillMode && tutorial) tutorial->StartTutorial();
   if (chillMode) {
-    // No waves: neither their bars nor the banner that waits for the next one.
-    if (gameUI && gameUI->waveTimerSlider) gameUI->waveTimerSlider->object().SetActive(false);
-    if (gameUI && gameUI->waveCompletionSlider) gameUI->waveCompletionSlider->object().SetActive(false);
-    if (gameUI && gameUI->waveBanner) gameUI->waveBanner->object().SetActive(false);
+    if (gameUI) gameUI->HideWaveBars();
     SetEnabled(false);
     return;
   }
@@ -63,7 +48,7 @@ void Game::Start() {
   if (spawner) spawner->SetEnabled(false);
   // The tutorial clears the flag only when it starts, after this: still set means this
   // game shows the tutorial, whose first wave is longer.
-  if (Tutorial::doTutorial) firstWaveSeconds_ = kTutorialFirstWaveSeconds;
+  if (TutorialView::doTutorial) firstWaveSeconds_ = kTutorialFirstWaveSeconds;
   NextWave();
 }
 
@@ -73,10 +58,10 @@ void Game::WaveLoop() {
   waveTimerValue_ = Clamp01(1 - waveTimer_ / waveDuration_);
   const float target = Clamp01(static_cast<float>(score_) / static_cast<float>(enemiesPerWave));
   // The bar is read back: it moves from where it stands.
-  if (gameUI && gameUI->waveCompletionSlider) waveCompletionValue_ = gameUI->waveCompletionSlider->value;
+  if (gameUI)
+    if (std::optional<float> shown = gameUI->ShownQuotaBar()) waveCompletionValue_ = *shown;
   waveCompletionValue_ = MoveTowards(waveCompletionValue_, target, dt);
-  if (gameUI && gameUI->waveTimerSlider) gameUI->waveTimerSlider->value = waveTimerValue_;
-  if (gameUI && gameUI->waveCompletionSlider) gameUI->waveCompletionSlider->value = waveCompletionValue_;
+  if (gameUI) gameUI->ShowWaveBars(waveTimerValue_, waveCompletionValue_);
   if (waveIntermission_) {
     waveTimer_ -= dt;
     if (waveTimer_ <= 0) NextWave();
@@ -89,7 +74,7 @@ void Game::WaveLoop() {
 void Game::NextWave() {
   waveIntermission_ = false;
   ++waveNumber_;
-  if (gameUI) SetText(gameUI->waveNumber, "WAVE " + std::to_string(waveNumber_));
+  if (gameUI) gameUI->ShowWaveNumber(waveNumber_);
   enemiesPerWave = waveNumber_ / 2 + 10;
   waveDurationAmount = 10;
   waveDuration_ = 10;
@@ -106,14 +91,14 @@ void Game::NextWave() {
     enemiesPerWave = bossNumber;
     health = static_cast<int32_t>(waveDuration_ * 4 * 0.875f / static_cast<float>(bossNumber));
     if (spawner) spawner->SpawnBossLevel(bossNumber, health);
-    if (gameUI && gameUI->bossWaveBanner) gameUI->bossWaveBanner->SetActive(true);
-    if (!Tutorial::TutorialWatched()) {
+    if (gameUI) gameUI->ShowBossBanner(true);
+    if (!SavedProgress::TutorialWatched()) {
       if (tutorial) tutorial->ShowBossMessage();
-      Tutorial::SetTutorialWatched(true);
+      SavedProgress::SetTutorialWatched(true);
     }
   }
   score_ = 0;
-  if (gameUI) gameUI->FadeImage(gameUI->waveBanner, 1, 0, 2);
+  if (gameUI) gameUI->FadeWaveBanner(1, 0, 2);
   // After the boss health, which counts on the usual 10 s; before the trace, which tells
   // the limit the wave really has.
   if (firstWaveSeconds_ > 0) waveDuration_ = std::exchange(firstWaveSeconds_, 0.0f);
@@ -133,7 +118,7 @@ void Game::EndWave() {
   waveDuration_ = waveIntermissionTime / (waveTimer_ / waveDuration_);
   waveTimer_ = waveIntermissionTime;
   if (spawner) spawner->SetEnabled(false);
-  if (gameUI && gameUI->bossWaveBanner) gameUI->bossWaveBanner->SetActive(false);
+  if (gameUI) gameUI->ShowBossBanner(false);
   const bool cleared = score_ >= enemiesPerWave;
   if (Trace::On()) Trace::Event("wave_end").Int("wave", waveNumber_).Int("score", score_).Bool("cleared", cleared);
   if (!cleared) {
@@ -142,7 +127,7 @@ void Game::EndWave() {
   }
   if (spawner) spawner->KillAllEnemies();
   score_ = 0;
-  if (gameUI) gameUI->FadeImage(gameUI->waveBanner, 0, 1, 2);
+  if (gameUI) gameUI->FadeWaveBanner(0, 1, 2);
   SetCash(Saturating::Add(cash(), Saturating::Mul(2, Saturating::FromFloat(UpgradeValue(kWaveCash)))));
 }
 
@@ -160,17 +145,14 @@ void Game::Lose() {
   if (spawner) spawner->SetEnabled(false);
   if (chillMode) {
     if (Trace::On()) Trace::Event("lose").Int("wave", waveNumber_).Int("best", bestWave());
-    if (gameUI && gameUI->sceneAnim) gameUI->sceneAnim->LoadScene(0);
+    if (gameUI) gameUI->LoadScene(0);
     return;
   }
   if (bestWave() < waveNumber_) SetBestWave(waveNumber_);
   const int32_t best = bestWave();
   if (Trace::On()) Trace::Event("lose").Int("wave", waveNumber_).Int("best", best);
   if (!gameUI) return;
-  // The game-over panel is the way on from here: a pause now would stop the game under it.
-  if (gameUI->pauseButton) gameUI->pauseButton->object().SetActive(false);
-  SetText(gameUI->wave, "WAVE: " + std::to_string(waveNumber_));
-  SetText(gameUI->bestWave, "BEST: " + std::to_string(best));
-  SetText(gameUI->cashEarned, "+$" + std::to_string(Saturating::Sub(cash(), startCash_)));
-  if (gameUI->gameover) Functions::ScaleObject(this, gameUI->gameover, Vec3::Zero(), Vec3::One(), 2, true, 0, nullptr);
+  gameUI->ShowGameOver(waveNumber_, best, Saturating::Sub(cash(), startCash_));
+  if (Object* panel = gameUI->GameOverPanel())
+    Functions::ScaleObject(this, panel, Vec3::Zero(), Vec3::One(), 2, true, 0, nullptr);
 }

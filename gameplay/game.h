@@ -9,16 +9,21 @@
 // out: met, the field is cleared, a bonus paid and the next wave follows after a pause;
 // not met, the game is lost and the best wave kept. In chill mode the loop switches itself
 // off and the spawner runs for the whole game.
+//
+// The wave loop is the model: it shows what it decides through the GameView and the
+// TutorialView the scene gives it (the HUD and the tutorial panel implement them) and never
+// reads state of its own back from a view, except the quota bar, which moves on from
+// where it stands.
 
 #include <cstdint>
 #include <vector>
 
+#include "gameplay/game_view.h"
+#include "gameplay/tutorial_view.h"
 #include "platform/behaviour.h"
 #include "util/saved_progress.h"
 
-class GameUI;
 class Spawner;
-class Tutorial;
 
 class Game : public Behaviour {
  public:
@@ -47,8 +52,8 @@ class Game : public Behaviour {
   float waveIntermissionTime = 2;    // seconds of the pause between waves
   float waveDurationAmount = 10;     // wave length the spawn interval is based on
   Spawner* spawner = nullptr;
-  GameUI* gameUI = nullptr;
-  Tutorial* tutorial = nullptr;
+  GameView* gameUI = nullptr;        // the heads-up display
+  TutorialView* tutorial = nullptr;  // the in-play tutorial
 
   // Adds amount to the wave's score, unless the pause between waves is running.
   void AddScore(int32_t amount);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "gameplay/enemy.h"
+#include "gameplay/enemy_dresser.h"
 #include "gameplay/game.h"
 #include "platform/camera.h"
 #include "platform/collider2d.h"
@@ -13,7 +14,6 @@
 #include "platform/scene.h"
 #include "platform/screen.h"
 #include "platform/time.h"
-#include "themes/themes.h"
 #include "util/trace.h"
 
 namespace {

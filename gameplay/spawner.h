@@ -17,15 +17,15 @@
 #include "platform/behaviour.h"
 
 class Enemy;
+class EnemyDresser;
 class Object;
-class Themes;
 
 class Spawner : public Behaviour {
  public:
   float enemySpawnDelay = 1;        // base seconds between spawns
   int32_t maxEnemyEntities = 23;    // no spawn while the holder has this many children
   Object* enemyHolder = nullptr;    // parent of every enemy made here; on or under this object
-  Themes* themes = nullptr;         // dresses each new enemy
+  EnemyDresser* themes = nullptr;   // dresses each new enemy (the scene's Themes)
   std::vector<EnemyType> enemyTypes;  // merge order; bosses are kinds 1 to 4
   bool calculateMaxEntites = true;  // work the cap out from the visible area
 

@@ -2,7 +2,7 @@
 
 #include "gameplay/game.h"
 #include "menu/menu_tutorial.h"
-#include "menu/toggle_button.h"
+#include "util/toggle_button.h"
 #include "platform/application.h"
 #include "platform/audio.h"
 #include "platform/button.h"

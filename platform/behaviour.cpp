@@ -11,6 +11,7 @@ void Behaviour::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
   RefreshUpdateGate();
+  if (object_) object_->scene().NoteStructureChange(*object_);
   if (!object_ || !object_->ActiveInHierarchy() || !awakened_) return;
   if (enabled)
     object_->scene().Enable(*this);

@@ -44,7 +44,5 @@ Camera* Camera::Main() {
 }
 
 Camera* Camera::Main(const Scene& scene) {
-  for (Camera* camera : scene.FindAll<Camera>(false))
-    if (camera->enabled()) return camera;
-  return nullptr;
+  return scene.FindFirst<Camera>([](const Camera& camera) { return camera.enabled(); }, false);
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The backend contract, written down once: what a device supplies to the frame loop. A device
 // opens a drawing surface, turns its input events into the raw finger events of the touch
-// stream, draws and shows frames, supplies the sound output, and keeps the real clock. The SDL
-// window (platform/sdl/sdl_device.h) is one implementation; the application owns the one
-// device of a run and keeps it open for as long as the engine draws through it.
+// stream, draws the frames it is given as draw lists (never a scene) and shows them,
+// supplies the sound output, and keeps the real clock. The SDL window
+// (platform/sdl/sdl_device.h) is one implementation; the application owns the one device
+// of a run and keeps it open for as long as the engine draws through it.
 
 #include <memory>
 #include <string>
@@ -12,7 +13,7 @@
 #include "platform/input.h"
 #include "platform/touch_tracker.h"
 
-class Scene;
+struct DrawList;
 
 struct DeviceOptions {
   std::string title = "Popwave";
@@ -53,8 +54,14 @@ class Device {
 
   // The drawing surface in pixels (the real output, not window coordinates).
   virtual OutputSize OutputSizePx() const = 0;
-  // Draws scene onto the back buffer at the output size; does not show it.
-  virtual void Draw(Scene& scene) = 0;
+  // Settles what a draw list built for this device at the current output size needs to
+  // know before it is built: which sprites the device draws without blending
+  // (DrawList::spriteIsOpaque), at the density it rasterises for that output. Call before
+  // each build of a list it is to draw.
+  virtual void PrepareDrawList(DrawList& list) = 0;
+  // Draws list onto the back buffer; does not show it. The sprites and bitmaps the list
+  // names must stay alive until this returns.
+  virtual void Draw(const DrawList& list) = 0;
   // Writes the back buffer as a PNG file. Call after Draw and before Present, while the
   // buffer still holds the frame. Throws std::runtime_error("<path>: <reason>").
   virtual void SaveScreenshot(const std::string& path) = 0;

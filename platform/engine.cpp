@@ -46,30 +46,50 @@ void Engine::AddScene(int index, std::string name, SceneBuilder build) {
 void Engine::LoadScene(int index) {
   if (index < 0 || index >= SceneCount() || !scenes_[static_cast<size_t>(index)].build)
     throw std::out_of_range("no scene with index " + std::to_string(index));
-  if (!scene_)
-    LoadNow(index);  // no old scene, so no teardown to report
-  else
+  if (!scene_) {
+    // No old scene, so no teardown to report; a failed build comes out here.
+    if (std::exception_ptr error = LoadNow(index)) std::rethrow_exception(error);
+  } else {
     pendingLoad_ = index;
+  }
 }
 
 std::exception_ptr Engine::LoadNow(int index) {
   // The old scene and everything in it go first; it stays current through its teardown.
   // A teardown callback that threw is handed back once the new scene is built.
-  std::exception_ptr teardownError;
+  std::exception_ptr firstError;
   if (scene_) {
     try {
       EngineAccess::Unload(*scene_);
     } catch (...) {
-      teardownError = std::current_exception();
+      firstError = std::current_exception();
     }
     scene_.reset();
   }
   physicsAccumulator_ = 0;
   const SceneEntry& entry = scenes_[static_cast<size_t>(index)];
   scene_ = std::make_unique<Scene>(index, entry.name);
-  entry.build(*scene_);
+  try {
+    entry.build(*scene_);
+  } catch (...) {
+    // Half a scene is no scene to play: what the builder made is torn down (it stays
+    // current meanwhile, as every scene does through its teardown) and an empty scene
+    // of that index takes its place, so the frames run on and another load can follow.
+    if (!firstError) firstError = std::current_exception();
+    try {
+      EngineAccess::Unload(*scene_);
+    } catch (const std::exception& e) {
+      Log::Error("scene '", entry.name, "': a teardown callback of the failed build failed: ", e.what());
+    } catch (...) {
+      Log::Error("scene '", entry.name, "': a teardown callback of the failed build failed");
+    }
+    scene_.reset();
+    physicsAccumulator_ = 0;
+    scene_ = std::make_unique<Scene>(index, entry.name);
+    return firstError;
+  }
   if (sceneLoadedHook_) sceneLoadedHook_(*scene_);
-  return teardownError;
+  return firstError;
 }
 
 void Engine::RunFrame(float realDeltaSeconds) {
@@ -85,7 +105,7 @@ void Engine::RunFrame(float realDeltaSeconds) {
   EngineAccess::RunUpdate(*scene_);
   EngineAccess::RunRoutines(*scene_);
   // A teardown callback that threw has not cut the frame short: the load and the drawing
-  // still happen, then the error comes out.
+  // still happen, then the error comes out (the first of them, a failed build included).
   std::exception_ptr teardownError;
   try {
     EngineAccess::RunEndOfFrame(*scene_);
@@ -95,8 +115,8 @@ void Engine::RunFrame(float realDeltaSeconds) {
   if (pendingLoad_ >= 0) {
     const int index = pendingLoad_;
     pendingLoad_ = -1;
-    std::exception_ptr unloadError = LoadNow(index);
-    if (!teardownError) teardownError = unloadError;
+    std::exception_ptr loadError = LoadNow(index);
+    if (!teardownError) teardownError = loadError;
   }
   if (renderHook_) renderHook_(*scene_);
   if (teardownError) std::rethrow_exception(teardownError);

@@ -63,11 +63,18 @@ void Object::RefreshActiveInHierarchy() {
   const bool now = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
+  scene_->NoteStructureChange(*this);
   if (now)
     scene_->ObjectShown(*this);
   else
     scene_->ObjectHidden(*this);
-  for (size_t i = 0; i < children_.size(); ++i) children_[i]->RefreshActiveInHierarchy();
+  if (children_.empty()) return;
+  // The children as they are now: a callback below may reorder them, and a walk by index
+  // would then pass one child twice and another never. A child that a callback moves away
+  // meanwhile follows its new parent, so refreshing it is harmless; one moved in was
+  // refreshed by the move.
+  std::vector<Object*> children = Children();
+  for (Object* child : children) child->RefreshActiveInHierarchy();
 }
 
 std::vector<Object*> Object::Children() const {
@@ -85,12 +92,16 @@ int Object::SiblingIndex() const {
 }
 
 void Object::SetAsFirstSibling() {
+  RefuseInTeardown("reorder");
+  scene_->NoteStructureChange(*this);
   auto& siblings = parent_ ? parent_->children_ : scene_->roots_;
   auto it = std::find_if(siblings.begin(), siblings.end(), [this](auto& p) { return p.get() == this; });
   std::rotate(siblings.begin(), it, it + 1);
 }
 
 void Object::SetAsLastSibling() {
+  RefuseInTeardown("reorder");
+  scene_->NoteStructureChange(*this);
   auto& siblings = parent_ ? parent_->children_ : scene_->roots_;
   auto it = std::find_if(siblings.begin(), siblings.end(), [this](auto& p) { return p.get() == this; });
   std::rotate(it, it + 1, siblings.end());
@@ -103,6 +114,12 @@ std::unique_ptr<Object> Object::DetachFromParent() {
   siblings.erase(it);
   parent_ = nullptr;
   return self;
+}
+
+uint64_t Object::TreeVersion() const {
+  const Object* root = this;
+  while (root->parent_) root = root->parent_;
+  return root->treeVersion_;
 }
 
 bool Object::IsDying() const {
@@ -125,12 +142,14 @@ void Object::SetParent(Object* newParent) {
   if (newParent) newParent->RefuseInTeardown("move an object under");
   if (newParent && (newParent == this || newParent->IsDescendantOf(this)))
     throw std::invalid_argument("an object cannot become a child of itself or its descendants");
+  scene_->NoteStructureChange(*this);  // the tree it leaves
   std::unique_ptr<Object> self = DetachFromParent();
   parent_ = newParent;
   if (newParent)
     newParent->children_.push_back(std::move(self));
   else
     scene_->roots_.push_back(std::move(self));
+  scene_->NoteStructureChange(*this);  // and the one it joins
   RefreshActiveInHierarchy();
 }
 

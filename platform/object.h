@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/behaviour.h"
+#include "platform/behaviour_cast.h"
 #include "platform/math.h"
 #include "platform/weak.h"
 
@@ -64,6 +65,8 @@ class Object final : public Lifetime {
   Object* GetChild(int index) const { return children_.at(static_cast<size_t>(index)).get(); }
   std::vector<Object*> Children() const;
   int SiblingIndex() const;
+  // Move this object to the front or the back of its siblings. Throw std::logic_error
+  // while it is in its teardown (engine.h): the teardown walks its siblings.
   void SetAsFirstSibling();
   void SetAsLastSibling();
   // Moves this object under newParent (nullptr: a root of the scene). The local transform
@@ -71,6 +74,10 @@ class Object final : public Lifetime {
   // either is in its teardown (engine.h).
   void SetParent(Object* newParent);
   bool IsDescendantOf(const Object* other) const;
+  // Changes whenever the shape of the tree this object belongs to (its root's subtree)
+  // may have changed (Scene::NoteStructureChange): what a walk of that tree found stays
+  // true while this holds. Values (positions, sizes, colours) do not change it.
+  uint64_t TreeVersion() const;
 
   // --- Behaviours ---
   // AddBehaviour and Attach throw std::logic_error while this object is in its teardown.
@@ -90,7 +97,7 @@ class Object final : public Lifetime {
   T* GetBehaviour(Dying dying = Dying::Skip) const {
     if (dying == Dying::Skip && IsDying()) return nullptr;
     for (auto& b : behaviours_)
-      if (auto* t = dynamic_cast<T*>(b.get()); t && (dying == Dying::Include || !b->destroyRequested_)) return t;
+      if (auto* t = BehaviourCast<T>(b.get()); t && (dying == Dying::Include || !b->destroyRequested_)) return t;
     return nullptr;
   }
   template <class T>
@@ -98,7 +105,7 @@ class Object final : public Lifetime {
     std::vector<T*> found;
     if (dying == Dying::Skip && IsDying()) return found;
     for (auto& b : behaviours_)
-      if (auto* t = dynamic_cast<T*>(b.get()); t && (dying == Dying::Include || !b->destroyRequested_)) found.push_back(t);
+      if (auto* t = BehaviourCast<T>(b.get()); t && (dying == Dying::Include || !b->destroyRequested_)) found.push_back(t);
     return found;
   }
   // This object's and its descendants' behaviours of type T, depth first in sibling order.
@@ -127,13 +134,14 @@ class Object final : public Lifetime {
  private:
   friend class Scene;
   friend class Behaviour;
+  friend class RoutineScheduler;  // keeps firstRoutine_
 
   template <class T>
   void CollectInChildren(std::vector<T*>& found, bool includeHidden, bool includeDying) const {
     if (!includeHidden && !activeInHierarchy_) return;
     if (!includeDying && destroyRequested_) return;  // the parents were checked on the way down
     for (auto& b : behaviours_)
-      if (auto* t = dynamic_cast<T*>(b.get()); t && (includeDying || !b->destroyRequested_)) found.push_back(t);
+      if (auto* t = BehaviourCast<T>(b.get()); t && (includeDying || !b->destroyRequested_)) found.push_back(t);
     for (auto& c : children_) c->CollectInChildren<T>(found, includeHidden, includeDying);
   }
 
@@ -153,5 +161,6 @@ class Object final : public Lifetime {
   bool activeInHierarchy_ = true;
   bool destroyRequested_ = false;
   bool tearingDown_ = false;
-  int32_t firstRoutine_ = -1;  // the scheduler's list of the routines of this object's behaviours
+  int32_t firstRoutine_ = -1;
+  uint64_t treeVersion_ = 0;   // on a root: the version of its subtree's shape  // the scheduler's list of the routines of this object's behaviours
 };

@@ -1,19 +1,24 @@
 #pragma once
 // A scene: the tree of objects that one builder made, the behaviours in creation order,
-// the routines in start order, and the scene services (physics and the like). The engine
-// owns the current scene and runs its frame phases in a fixed order (engine.h).
+// the routines (kept by its RoutineScheduler, routine_scheduler.h), and the scene services
+// (physics and the like). The engine owns the current scene and runs its frame phases in
+// a fixed order (engine.h).
 
 #include <cstdint>
 #include <exception>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/behaviour.h"
+#include "platform/behaviour_cast.h"
+#include "platform/behaviour_index.h"
 #include "platform/object.h"
 #include "platform/routine.h"
+#include "platform/routine_scheduler.h"
 #include "platform/template.h"
 #include "platform/weak.h"
 
@@ -53,19 +58,33 @@ class Scene {
   std::vector<Object*> Roots() const;
 
   // Every behaviour of type T in the scene, in creation order; hidden ones unless
-  // includeHidden is false, dying ones only with Dying::Include.
+  // includeHidden is false, dying ones only with Dying::Include. The scene keeps a list per
+  // type asked for (behaviour_index.h), so this walks only the behaviours of type T.
   template <class T>
   std::vector<T*> FindAll(bool includeHidden = true, Dying dying = Dying::Skip) const {
     std::vector<T*> found;
-    for (const BehaviourSlot& slot : behaviours_)
-      if (T* t = Match<T>(slot.behaviour, includeHidden, dying)) found.push_back(t);
+    Visit<T>([&](Behaviour* b) {
+      if (Keep(b, includeHidden, dying)) found.push_back(BehaviourCast<T>(b));
+      return false;
+    });
     return found;
   }
   template <class T>
   T* FindFirst(bool includeHidden = true, Dying dying = Dying::Skip) const {
-    for (const BehaviourSlot& slot : behaviours_)
-      if (T* t = Match<T>(slot.behaviour, includeHidden, dying)) return t;
-    return nullptr;
+    return FindFirst<T>([](const T&) { return true; }, includeHidden, dying);
+  }
+  // The first behaviour of type T, in creation order, for which pred holds. pred must not
+  // create or destroy behaviours.
+  template <class T, class Pred>
+  T* FindFirst(Pred pred, bool includeHidden = true, Dying dying = Dying::Skip) const {
+    T* first = nullptr;
+    Visit<T>([&](Behaviour* b) {
+      if (!Keep(b, includeHidden, dying)) return false;
+      T* t = BehaviourCast<T>(b);
+      if (pred(*t)) first = t;
+      return first != nullptr;
+    });
+    return first;
   }
 
   // The scene's service of type T, created on first use.
@@ -85,7 +104,14 @@ class Scene {
   }
 
   size_t BehaviourCount() const { return behaviours_.size() - deadBehaviours_; }
-  size_t RoutineCount() const { return liveRoutines_; }
+
+  // The shape of the tree that object belongs to (the subtree of its root) may have
+  // changed: an object in it was created, moved, shown, hidden, reordered, marked for
+  // destruction or destroyed, a behaviour on one was added, enabled, disabled, marked or
+  // destroyed. Gives that root a new Object::TreeVersion. Values (positions, sizes,
+  // colours) are no change of shape.
+  void NoteStructureChange(Object& object);
+  size_t RoutineCount() const { return routines_.Count(); }
 
  private:
   friend class Object;
@@ -96,68 +122,32 @@ class Scene {
   void RunStart();
   void RunFixedStep(float dtSeconds);
   void RunUpdate();
-  void RunRoutines();
+  void RunRoutines() { routines_.RunDue(); }
   void RunEndOfFrame();
   // Tears down every object while this is still the current scene (engine.h).
   void Unload();
 
-  template <class T>
-  static T* Match(Behaviour* b, bool includeHidden, Dying dying) {
-    if (!b) return nullptr;
-    T* t = dynamic_cast<T*>(b);
-    if (!t) return nullptr;
-    if (!includeHidden && !b->object().ActiveInHierarchy()) return nullptr;
-    if (dying == Dying::Skip && b->IsDying()) return nullptr;
-    return t;
+  // Calls visit with every behaviour that may be a T (null for one gone), in creation
+  // order, until it returns true.
+  template <class T, class Visitor>
+  void Visit(Visitor&& visit) const {
+    if constexpr (std::is_same_v<std::remove_const_t<T>, Behaviour>) {
+      for (const BehaviourSlot& slot : behaviours_)
+        if (visit(slot.behaviour)) return;
+    } else {
+      for (Behaviour* b : index_.Of<T>(behaviours_))
+        if (visit(b)) return;
+    }
   }
-
-  // --- The routine scheduler ---
-  // Each started routine has a slot; a suspended one sits in exactly one wait queue: the
-  // next-frame queue, or a timer heap (game time, unscaled time). A frame looks only at
-  // the routines that are due: the next-frame queue and the tops of the heaps. A queue
-  // entry is a slot number. Stopping a routine frees its frame at once and empties its
-  // handle; the slot itself is reused only after its queue entry has been passed over,
-  // so an entry never names a routine started later.
-  struct RoutineSlot {
-    Behaviour* owner = nullptr;
-    uint64_t order = 0;       // start order: routines due in the same frame resume by it
-    uint32_t generation = 1;  // bumped when the routine ends, so old RoutineHandles miss
-    int32_t next = -1, previous = -1;  // the routines on the owner's object (Object::firstRoutine_)
-    bool queued = false;      // an entry in a wait queue names this slot
-  };
-  struct Timer {
-    double until;
-    uint64_t order;
-    uint32_t slot;
-  };
-  // Waits that began in one frame outside the routine phase's own queue, looked at from
-  // the next frame on: first waits of fresh routines (in start order) and timers.
-  struct FrameBatch {
-    int64_t frame = -1;
-    std::vector<uint32_t> fresh;
-    std::vector<Timer> gameTimers, realTimers;
-  };
+  static bool Keep(const Behaviour* b, bool includeHidden, Dying dying) {
+    if (!b) return false;
+    if (!includeHidden && !b->object().ActiveInHierarchy()) return false;
+    return dying == Dying::Include || !b->IsDying();
+  }
 
   RoutineHandle StartRoutine(Behaviour& owner, Routine routine);
-  void StopRoutine(Behaviour& owner, uint64_t id);
-  void StopRoutinesOf(Behaviour& owner);
-  void StopSlot(uint32_t slot);
-  bool IsRunning(Routine::Handle handle) const;
-  void AfterResume(uint32_t slot, Routine::Handle handle);
-  void FinishRoutine(uint32_t slot);
-  // A queue entry of slot is passed over: the slot is free again if its routine is gone.
-  // Returns whether the routine is still there.
-  bool Dequeue(uint32_t slot) {
-    if (handles_[slot]) return true;
-    slots_[slot].queued = false;
-    freeSlots_.push_back(slot);
-    return false;
-  }
-  FrameBatch& CurrentBatch();
-  void SettleBatch();
-  void PushTimer(std::vector<Timer>& heap, const Timer& timer);
-  void TakeDueTimers(std::vector<Timer>& heap, double now);
-  void DropStaleTimers();
+  void StopRoutine(Behaviour& owner, uint64_t id) { routines_.Stop(owner, id); }
+  void StopRoutinesOf(Behaviour& owner) { routines_.StopAllOf(owner); }
 
   struct BehaviourSlot {
     Behaviour* behaviour;  // null once destroyed
@@ -198,6 +188,7 @@ class Scene {
   std::string name_;
   std::vector<std::unique_ptr<Object>> roots_;
   std::vector<BehaviourSlot> behaviours_;    // creation order
+  mutable BehaviourIndex index_;             // the behaviours by the types queried
   // Those with per-frame work, in creation order, and their creation indices (to find one
   // by bisection). A gone one is replaced by a stand-in that never updates, so the update
   // walk reads one pointer and one flag per behaviour.
@@ -206,24 +197,12 @@ class Scene {
   size_t deadBehaviours_ = 0;
   size_t deadUpdaters_ = 0;
   std::vector<Behaviour*> pendingStart_;     // created, not yet started, creation order
+  std::vector<Behaviour*> startDue_, startWaiting_;  // scratch of the start phase
   std::vector<Behaviour*> pendingAwake_;     // created while a template is being built
   int instantiating_ = 0;
   uint64_t nextCreationIndex_ = 1;  // below 2^48 (Behaviour::creationIndex_)
 
-  std::vector<Routine::Handle> handles_;      // per slot; null once the routine ended
-  std::vector<RoutineSlot> slots_;
-  std::vector<uint32_t> freeSlots_;
-  size_t liveRoutines_ = 0;
-  uint64_t nextRoutineOrder_ = 1;
-  std::vector<uint32_t> nextFrame_;          // resumed in the routine phase, waiting for the next frame; start order
-  std::vector<uint32_t> freshDue_;           // fresh routines' first NextFrame waits that are due; start order
-  FrameBatch batch_;                         // waits begun in the latest frame, not yet due
-  std::vector<Timer> gameTimers_, realTimers_;  // min-heaps by (until, order)
-  std::vector<uint32_t> due_, dueTimers_;    // scratch lists of the routine phase
-  size_t staleTimers_ = 0;
-  void* loopRunning_ = nullptr;              // the routine the routine phase is resuming
-  std::vector<void*> nestedRunning_;         // routines resumed by StartRoutine, innermost last
-
+  RoutineScheduler routines_;
   std::vector<Weak<Object>> markedObjects_;
   std::vector<Weak<Behaviour>> markedBehaviours_;
   std::vector<DelayedDestroy> delayedDestroys_;
@@ -231,4 +210,5 @@ class Scene {
   std::vector<SceneService*> serviceOrder_;
   std::exception_ptr teardownError_;
   bool unloading_ = false;
+  uint64_t lastTreeVersion_ = 0;  // the latest version handed to a root
 };

@@ -2,7 +2,6 @@
 
 #include "gameplay/game.h"
 #include "play_ui/scene_animation.h"
-#include "menu/toggle_button.h"
 #include "platform/audio.h"
 #include "platform/button.h"
 #include "platform/camera.h"
@@ -15,7 +14,14 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/ui_image.h"
+#include "util/toggle_button.h"
 #include "util/trace.h"
+
+namespace {
+void SetText(Label* label, std::string text) {
+  if (label) label->text = std::move(text);
+}
+}  // namespace
 
 std::string GameUI::MoneyText(int32_t amount) { return std::to_string(amount) + "<sprite=0>"; }
 
@@ -37,6 +43,42 @@ void GameUI::Update() {
   if (waveTimerSliderFill && waveTimerSlider)
     waveTimerSliderFill->color = waveTimerSliderGradient.Evaluate(waveTimerSlider->value);
 }
+
+void GameUI::ShowWaveNumber(int32_t number) { SetText(waveNumber, "WAVE " + std::to_string(number)); }
+
+void GameUI::ShowWaveBars(float timeLeft, float quotaMet) {
+  if (waveTimerSlider) waveTimerSlider->value = timeLeft;
+  if (waveCompletionSlider) waveCompletionSlider->value = quotaMet;
+}
+
+std::optional<float> GameUI::ShownQuotaBar() const {
+  if (!waveCompletionSlider) return std::nullopt;
+  return waveCompletionSlider->value;
+}
+
+void GameUI::HideWaveBars() {
+  if (waveTimerSlider) waveTimerSlider->object().SetActive(false);
+  if (waveCompletionSlider) waveCompletionSlider->object().SetActive(false);
+  if (waveBanner) waveBanner->object().SetActive(false);
+}
+
+void GameUI::ShowBossBanner(bool shown) {
+  if (bossWaveBanner) bossWaveBanner->SetActive(shown);
+}
+
+void GameUI::ShowGameOver(int32_t waveReached, int32_t best, int32_t earned) {
+  // The game-over panel is the way on from here: a pause now would stop the game under it.
+  if (pauseButton) pauseButton->object().SetActive(false);
+  SetText(wave, "WAVE: " + std::to_string(waveReached));
+  SetText(bestWave, "BEST: " + std::to_string(best));
+  SetText(cashEarned, "+$" + std::to_string(earned));
+}
+
+void GameUI::LoadScene(int scene) {
+  if (sceneAnim) sceneAnim->LoadScene(scene);
+}
+
+bool GameUI::SceneLeaving() const { return sceneAnim && sceneAnim->leaving(); }
 
 void GameUI::PauseGame() { SetTimeScale(0); }
 void GameUI::ResumeGame() { SetTimeScale(1); }

@@ -2,9 +2,10 @@
 // GameUI: the heads-up display of the play scene. It shows the cash (refreshed every
 // frame), the wave title, the wave timer bar (coloured by its gradient) and quota bar, the
 // wave banner between waves, the boss-wave banner, the game-over panel and the cash
-// pop-up that rises from each pop. The wave loop writes the title, the bars, the banners
-// and the panel's texts; the HUD computes none of those values. It also holds the pause,
-// resume and sound switches that the scene's controls call, and the scene's cover.
+// pop-up that rises from each pop. The wave loop tells it the title, the bars, the banners
+// and the panel's texts through its GameView; the HUD computes none of those values. It
+// also holds the pause, resume and sound switches that the scene's controls call, and the
+// scene's cover.
 //
 // The pause control is offered only while it can be answered: not while the cover runs
 // (the scene is starting or being left) and not once the run is lost (the game-over panel
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "gameplay/game_view.h"
 #include "platform/behaviour.h"
 #include "platform/math.h"
 #include "platform/ui/gradient.h"
@@ -27,7 +29,7 @@ class SceneAnimation;
 class Slider;
 class UiImage;
 
-class GameUI : public Behaviour {
+class GameUI : public Behaviour, public GameView {
  public:
   static constexpr float kPopUpRise = 150;  // canvas units over the pop-up's second
 
@@ -65,6 +67,18 @@ class GameUI : public Behaviour {
   // it fades out over one second. A new pop-up cuts the running one short.
   void VisualFeedback(int32_t cash, Vec3 pos);
   bool popUpRunning() const { return static_cast<bool>(visualFeedback_); }
+
+  // What the wave loop shows (GameView).
+  void ShowWaveNumber(int32_t number) override;
+  void ShowWaveBars(float timeLeft, float quotaMet) override;
+  std::optional<float> ShownQuotaBar() const override;
+  void HideWaveBars() override;
+  void FadeWaveBanner(float from, float to, float speed) override { FadeImage(waveBanner, from, to, speed); }
+  void ShowBossBanner(bool shown) override;
+  void ShowGameOver(int32_t waveReached, int32_t best, int32_t earned) override;
+  Object* GameOverPanel() const override { return gameover; }
+  void LoadScene(int scene) override;
+  bool SceneLeaving() const override;
 
   // "250<sprite=0>": an amount followed by the cash icon.
   static std::string MoneyText(int32_t amount);

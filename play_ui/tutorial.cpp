@@ -6,7 +6,6 @@
 #include "platform/time.h"
 #include "platform/weak.h"
 #include "play_ui/game_ui.h"
-#include "play_ui/scene_animation.h"
 #include "util/functions.h"
 #include "util/trace.h"
 
@@ -31,9 +30,9 @@ void Tutorial::Update() {
   if (showing_) timer_ += Time::UnscaledDeltaTime();
 }
 
-bool Tutorial::Leaving() const {
-  return game && game->gameUI && game->gameUI->sceneAnim && game->gameUI->sceneAnim->leaving();
-}
+bool Tutorial::Leaving() const { return game && game->gameUI && game->gameUI->SceneLeaving(); }
+
+void Tutorial::StartTutorial() { object().SetActive(true); }
 
 void Tutorial::ShowMenu() {
   if (!enabled() || current_ >= TimedCount()) return;

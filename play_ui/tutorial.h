@@ -3,22 +3,22 @@
 // timed ones (all but the last) shortly after the start of a tutorial run, and the last
 // one, the boss message, at the first boss wave the player ever meets, in whatever run
 // that is. While a message is up game time stands still; the panel's control dismisses
-// it, but only after it has been up for half a second of real time.
+// it, but only after it has been up for half a second of real time. The wave loop drives
+// it through its TutorialView.
 
 #include <string>
 #include <vector>
 
+#include "gameplay/tutorial_view.h"
 #include "platform/behaviour.h"
 #include "util/saved_progress.h"
 
 class Game;
 class Label;
 
-class Tutorial : public Behaviour {
+// doTutorial, the menu's request for a tutorial run, is TutorialView's.
+class Tutorial : public Behaviour, public TutorialView {
  public:
-  // Set by the menu when the next play scene should show the tutorial; process-wide.
-  static inline bool doTutorial = false;
-
   static bool TutorialWatched() { return SavedProgress::TutorialWatched(); }
   static void SetTutorialWatched(bool watched) { SavedProgress::SetTutorialWatched(watched); }
 
@@ -29,8 +29,10 @@ class Tutorial : public Behaviour {
   // Shows the next timed message and stops game time; nothing once they have all been
   // shown, or while the scene is being left.
   void ShowMenu();
+  // Shows the panel; it schedules the timed messages when it starts in a tutorial run.
+  void StartTutorial() override;
   // Shows the boss message and stops game time; nothing while the scene is being left.
-  void ShowBossMessage();
+  void ShowBossMessage() override;
   // Dismisses the message shown, once it has been up for half a second of real time.
   void Next();
 

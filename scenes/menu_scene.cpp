@@ -9,7 +9,7 @@
 #include "menu/start_ui.h"
 #include "menu/theme_ui.h"
 #include "menu/upgrade_ui.h"
-#include "menu/toggle_button.h"
+#include "util/toggle_button.h"
 #include "platform/application.h"
 #include "platform/button.h"
 #include "platform/camera.h"

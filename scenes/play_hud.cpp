@@ -2,8 +2,9 @@
 
 #include <string>
 
+#include "gameplay/controls.h"
 #include "gameplay/game.h"
-#include "menu/toggle_button.h"
+#include "util/toggle_button.h"
 #include "platform/button.h"
 #include "platform/object.h"
 #include "platform/scene.h"
@@ -112,6 +113,12 @@ Button* BuildTutorialPanel(UiBuilder& b, const GameContent& content, Game& game,
 }
 
 }  // namespace
+
+void ShowPopRewards(Controls& controls, GameUI& ui) {
+  controls.onPop.AddListener([hud = Weak<GameUI>(&ui)](int32_t reward, Vec3 at) {
+    if (hud) hud->VisualFeedback(reward, at);
+  });
+}
 
 PlayHud BuildPlayHud(Scene& scene, const GameContent& content, Game& game) {
   Object& root = scene.CreateObject("HUD");

@@ -7,6 +7,7 @@
 //   PauseButton, ResumeButton, SoundToggle, PauseMenuButton, EndRunButton (chill mode
 //   only), PlayAgainButton, GameOverMenuButton, TutorialNext
 
+class Controls;
 class Game;
 class GameUI;
 class Scene;
@@ -20,3 +21,6 @@ struct PlayHud {
 
 // Builds the interface and wires it to game, whose gameUI and tutorial it sets.
 PlayHud BuildPlayHud(Scene& scene, const GameContent& content, Game& game);
+
+// Every pop that controls' wave loop pays for rises from the field as ui's cash pop-up.
+void ShowPopRewards(Controls& controls, GameUI& ui);

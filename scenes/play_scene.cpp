@@ -91,6 +91,7 @@ void BuildPlayScene(Scene& scene, const GameContent& content) {
   Object& gameObject = scene.CreateObject("Game");
   auto* game = gameObject.AddBehaviour<Game>();
   game->spawner = spawner;
-  BuildPlayHud(scene, content, *game);
+  const PlayHud hud = BuildPlayHud(scene, content, *game);
   controls->game = game;
+  ShowPopRewards(*controls, *hud.ui);
 }

@@ -11,7 +11,7 @@
 #include "platform/scene.h"
 #include "platform/sprite_renderer.h"
 #include "scenes/content.h"
-#include "themes/effect.h"
+#include "gameplay/effect.h"
 #include "themes/themes.h"
 
 namespace {

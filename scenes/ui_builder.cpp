@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "menu/toggle_button.h"
+#include "util/toggle_button.h"
 #include "platform/button.h"
 #include "platform/object.h"
 #include "platform/scene.h"

@@ -56,6 +56,7 @@ void Themes::Dress(Enemy& enemy, const Theme& chosen) {
   const Theme* theme = &chosen;
   Object& body = enemy.object();
   enemy.theme = theme;
+  enemy.popSound = theme->sound;
 
   const size_t slot = static_cast<size_t>(enemy.difficulty - 1);
   if (auto* sprite = body.GetBehaviour<SpriteRenderer>()) {

@@ -8,13 +8,14 @@
 #include <memory>
 #include <optional>
 
+#include "gameplay/enemy_dresser.h"
 #include "platform/behaviour.h"
 #include "themes/theme.h"
 
 class Enemy;
 class Image;
 
-class Themes : public Behaviour {
+class Themes : public Behaviour, public EnemyDresser {
  public:
   Themes() { SkipUpdates(); }
 
@@ -28,8 +29,9 @@ class Themes : public Behaviour {
   // True exactly when the store holds 1 under "t" + id.
   static bool ThemeIsBought(int id);
   // Must run right after the enemy is created and placed, before it starts.
-  void AddTheme(Enemy& enemy);
-  // Dresses the enemy in this theme: the steps of AddTheme after the theme is chosen.
+  void AddTheme(Enemy& enemy) override;
+  // Dresses the enemy in this theme: the steps of AddTheme after the theme is chosen (the
+  // theme's sound becomes the enemy's pop sound).
   void Dress(Enemy& enemy, const Theme& theme);
 
  protected:

@@ -9,31 +9,22 @@
 #include "platform/scene.h"
 #include "platform/sprite_renderer.h"
 
-namespace {
-
-struct RegisteredPass {
-  DrawListBuilder::PassId id;
-  DrawPass pass;
-};
-
-std::vector<RegisteredPass>& Passes() {
-  static std::vector<RegisteredPass> passes;
-  return passes;
+DrawPasses::Id DrawPasses::Add(DrawPass pass) {
+  passes_.push_back({nextId_, std::move(pass)});
+  return nextId_++;
 }
 
-}  // namespace
-
-DrawListBuilder::PassId DrawListBuilder::AddPass(DrawPass pass) {
-  static PassId nextId = 1;
-  Passes().push_back({nextId, std::move(pass)});
-  return nextId++;
+void DrawPasses::Remove(Id id) {
+  std::erase_if(passes_, [id](const Entry& e) { return e.id == id; });
 }
 
-void DrawListBuilder::RemovePass(PassId id) {
-  std::erase_if(Passes(), [id](const RegisteredPass& p) { return p.id == id; });
+void DrawPasses::Run(Scene& scene, DrawList& list) const {
+  // By index: a pass may add or remove passes; those take effect from the next one on.
+  for (size_t i = 0; i < passes_.size(); ++i) {
+    DrawPass pass = passes_[i].pass;  // a copy, in case the pass removes itself
+    pass(scene, list);
+  }
 }
-
-size_t DrawListBuilder::PassCount() { return Passes().size(); }
 
 DrawListBuilder::Kind DrawListBuilder::KindOf(const Behaviour& behaviour) {
   const std::type_info* type = &typeid(behaviour);
@@ -47,7 +38,8 @@ DrawListBuilder::Kind DrawListBuilder::KindOf(const Behaviour& behaviour) {
   return kind;
 }
 
-void DrawListBuilder::Build(Scene& scene, int outputWidthPx, int outputHeightPx, DrawList& list) {
+void DrawListBuilder::Build(Scene& scene, const DrawPasses& passes, int outputWidthPx, int outputHeightPx,
+                            DrawList& list) {
   list.Clear(outputWidthPx, outputHeightPx);
   if (outputWidthPx <= 0 || outputHeightPx <= 0) return;
 
@@ -93,12 +85,7 @@ void DrawListBuilder::Build(Scene& scene, int outputWidthPx, int outputHeightPx,
       AddSprite(static_cast<const SpriteRenderer&>(*item.component), view, list);
   }
 
-  // By index: a pass may add or remove passes; those take effect from the next one on.
-  auto& passes = Passes();
-  for (size_t i = 0; i < passes.size(); ++i) {
-    DrawPass pass = passes[i].pass;  // a copy, in case the pass removes itself
-    pass(scene, list);
-  }
+  passes.Run(scene, list);
 }
 
 void DrawListBuilder::AddSprite(const SpriteRenderer& renderer, const WorldView& view, DrawList& list) {

@@ -1,12 +1,11 @@
 #pragma once
 // Builds one frame's DrawList from a scene, with no device involved: the background images,
 // then the world (every enabled SpriteRenderer and ParticleSystem on a shown object, by
-// sorting order, ties in creation order, seen through the main camera), then every
-// registered DrawPass in the order the passes were added (the UI toolkit's canvases).
-// The backend that owns the list draws it afterwards. One builder per backend; the pass
-// registry is process-wide (main thread only) so the UI toolkit can plug in without the
-// backend knowing it. A pass reads the output size from the list and asks list.IsOpaque
-// whether a quad may be drawn without blending.
+// sorting order, ties in creation order, seen through the main camera), then every pass of
+// the given DrawPasses in the order they were added (the UI toolkit's canvases). The
+// engine owns one builder and its passes (Engine::BuildDrawList, Engine::AddDrawPass);
+// the backend draws the list afterwards. A pass reads the output size from the list and
+// asks list.IsOpaque whether a quad may be drawn without blending.
 
 #include <typeinfo>
 #include <utility>
@@ -19,16 +18,33 @@ class Camera;
 class ParticleSystem;
 class SpriteRenderer;
 
+// The passes that run after the world, in the order they were added; owned by whoever
+// builds lists with them (the engine). Main thread only.
+class DrawPasses {
+ public:
+  using Id = int;
+
+  // Adds pass after those already added; it runs in every list built from then on.
+  // Returns the id that removes it.
+  Id Add(DrawPass pass);
+  // Removes the pass with that id; an unknown id is ignored.
+  void Remove(Id id);
+  size_t Count() const { return passes_.size(); }
+  // Runs every pass in order. A pass may add or remove passes; that takes effect from the
+  // pass after it on.
+  void Run(Scene& scene, DrawList& list) const;
+
+ private:
+  struct Entry {
+    Id id;
+    DrawPass pass;
+  };
+  std::vector<Entry> passes_;
+  Id nextId_ = 1;
+};
+
 class DrawListBuilder {
  public:
-  using PassId = int;
-
-  // Adds pass after the passes already added; it runs on every list built from then on.
-  // Returns the id that removes it.
-  static PassId AddPass(DrawPass pass);
-  // Removes the pass with that id; an unknown id is ignored.
-  static void RemovePass(PassId id);
-  static size_t PassCount();
 
   // The screen pixels per world unit and the world point at the output's centre.
   struct WorldView {
@@ -39,9 +55,10 @@ class DrawListBuilder {
     float heightPx = 0;
   };
 
-  // Replaces list's contents with the frame of scene on an output of that size in pixels.
-  // list.spriteIsOpaque (the backend's knowledge) is kept and used.
-  void Build(Scene& scene, int outputWidthPx, int outputHeightPx, DrawList& list);
+  // Replaces list's contents with the frame of scene on an output of that size in pixels,
+  // the passes after the world. list.spriteIsOpaque (the backend's knowledge) is kept and
+  // used.
+  void Build(Scene& scene, const DrawPasses& passes, int outputWidthPx, int outputHeightPx, DrawList& list);
 
  private:
   enum class Kind : uint8_t { Other, Camera, Sprite, Particles };

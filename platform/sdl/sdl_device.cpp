@@ -191,10 +191,9 @@ OutputSize SdlDevice::OutputSizePx() const {
   return size;
 }
 
-void SdlDevice::Draw(Scene& scene) {
-  OutputSize output = OutputSizePx();
-  drawer_->Draw(scene, output.widthPx, output.heightPx);
-}
+void SdlDevice::PrepareDrawList(DrawList& list) { drawer_->Prepare(list, OutputSizePx().heightPx); }
+
+void SdlDevice::Draw(const DrawList& list) { drawer_->Draw(list); }
 
 void SdlDevice::SaveScreenshot(const std::string& path) { Screenshot::Save(renderer_, path); }
 

@@ -30,7 +30,8 @@ class SdlDevice final : public Device {
   void WaitForEvent(double timeoutSeconds) override;
 
   OutputSize OutputSizePx() const override;
-  void Draw(Scene& scene) override;
+  void PrepareDrawList(DrawList& list) override;
+  void Draw(const DrawList& list) override;
   void SaveScreenshot(const std::string& path) override;
   void Present() override;
   bool PresentPaces(int targetFps) const override;

@@ -16,9 +16,7 @@ constexpr float kCopyAreaFraction = 0.25f;
 
 }  // namespace
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer), textures_(renderer) {
-  list_.spriteIsOpaque = [this](const Sprite& sprite) { return textures_.IsOpaque(&sprite); };
-}
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer), textures_(renderer) {}
 
 SdlRenderer::~SdlRenderer() {
   for (auto& [id, bitmap] : bitmaps_)
@@ -30,18 +28,10 @@ float SdlRenderer::RasterScaleFor(int outputHeightPx) {
   return std::max(1.0f, steps / 2.0f);
 }
 
-void SdlRenderer::Draw(Scene& scene) {
-  int widthPx = 0, heightPx = 0;
-  if (SDL_GetRendererOutputSize(renderer_, &widthPx, &heightPx) != 0) return;
-  Draw(scene, widthPx, heightPx);
-}
-
-void SdlRenderer::Draw(Scene& scene, int outputWidthPx, int outputHeightPx) {
-  if (outputWidthPx <= 0 || outputHeightPx <= 0) return;
+void SdlRenderer::Prepare(DrawList& list, int outputHeightPx) {
   // The density first: the builder asks which sprites are opaque, which makes textures.
-  textures_.SetRasterScale(RasterScaleFor(outputHeightPx));
-  builder_.Build(scene, outputWidthPx, outputHeightPx, list_);
-  Draw(list_);
+  if (outputHeightPx > 0) textures_.SetRasterScale(RasterScaleFor(outputHeightPx));
+  list.spriteIsOpaque = [this](const Sprite& sprite) { return textures_.IsOpaque(&sprite); };
 }
 
 void SdlRenderer::Draw(const DrawList& list) {

@@ -17,10 +17,7 @@
 
 #include "platform/math.h"
 #include "platform/render/draw_list.h"
-#include "platform/render/draw_list_builder.h"
 #include "platform/sdl/texture_cache.h"
-
-class Scene;
 
 class SdlRenderer {
  public:
@@ -32,17 +29,13 @@ class SdlRenderer {
   SdlRenderer(const SdlRenderer&) = delete;
   SdlRenderer& operator=(const SdlRenderer&) = delete;
 
-  // Builds the scene's list at the renderer's real output size (SDL_GetRendererOutputSize)
-  // and draws it.
-  void Draw(Scene& scene);
-  // Builds the scene's list for an output of that size in pixels and draws it. Does not
-  // present.
-  void Draw(Scene& scene, int outputWidthPx, int outputHeightPx);
-  // Draws a list built elsewhere. Its textures must stay alive until this returns.
+  // Gets list ready to be built for an output that many pixels tall: the density SVGs are
+  // rasterised at for it, and which sprites this renderer draws opaque
+  // (DrawList::spriteIsOpaque, which makes their textures at that density).
+  void Prepare(DrawList& list, int outputHeightPx);
+  // Draws a list (prepared by Prepare, then built). Its sprites and bitmaps must stay
+  // alive until this returns. Does not present.
   void Draw(const DrawList& list);
-
-  // The list the last Draw(Scene&...) built.
-  const DrawList& list() const { return list_; }
 
   // The SVG raster scale for an output of that height: a multiple of 0.5, at least 1,
   // so resizing the window re-rasterises only when the density changes by a step.
@@ -84,8 +77,6 @@ class SdlRenderer {
 
   SDL_Renderer* renderer_;
   TextureCache textures_;
-  DrawListBuilder builder_;
-  DrawList list_;
   std::unordered_map<uint64_t, BitmapTexture> bitmaps_;
   uint64_t frame_ = 0;
   // The last sprite resolved, so runs of quads of one sprite skip the cache lookup.

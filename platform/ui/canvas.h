@@ -15,6 +15,7 @@
 #include "platform/behaviour.h"
 #include "platform/math.h"
 #include "platform/scene.h"
+#include "platform/ui/layout_plan.h"
 
 class Camera;
 class Object;
@@ -63,6 +64,7 @@ class Canvas : public Behaviour {
   float scale_ = 0;  // 0: not laid out yet
   Vec2 screenPx_;
   std::vector<UiHitTarget> hits_;  // drawing order
+  UiLayoutPlan plan_;              // the tree as the latest layout found it
 };
 
 // The canvases of a scene, kept by the scene so the UI passes need not search the tree.

@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "platform/behaviour_cast.h"
 #include "platform/input_backend.h"
 #include "platform/object.h"
 #include "platform/scene.h"
@@ -46,7 +47,7 @@ void FindHandlers(Object* object, Claim& claim) {
     for (const auto& owned : o->Behaviours()) {
       Behaviour* b = owned.get();
       if (b->IsBeingDestroyed() || !b->enabled()) continue;
-      auto* h = dynamic_cast<UiPointerHandler*>(b);
+      auto* h = BehaviourCast<UiPointerHandler>(b);
       if (!h) continue;
       if (!claim.press && h->TakesPress()) claim.press = {b, h};
       if (!claim.drag && h->TakesDrag()) claim.drag = {b, h};

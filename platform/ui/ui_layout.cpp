@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/behaviour_cast.h"
 #include "platform/object.h"
 #include "platform/scene.h"
 #include "platform/ui/canvas.h"
@@ -43,84 +44,55 @@ const UiKind& KindOf(Behaviour& b) {
 
 }  // namespace
 
-struct UiLayout::Walker {
-  Canvas& canvas;
-  std::vector<UiHitTarget>& hits;
-  DrawList* list;  // null: layout only
-  float canvasScale;
-  int outputHeightPx;
-  // Per-object scratch, used as stacks down the walk and kept across frames.
-  std::vector<Graphic*>& graphics;
-  std::vector<UiLayoutController*>& controllers;
+// Makes a canvas's plan: the walk that finds what each shown object under it carries.
+struct UiLayout::Planner {
+  UiLayoutPlan& plan;
 
-  void Walk(Object& o, const Rect& parentRect, const UiTransform& parentT, float alpha, const Rect& clip, bool blocks) {
+  void Add(Object& o, uint32_t parent) {
     if (!o.ActiveInHierarchy() || o.IsBeingDestroyed()) return;
-    RectTransform* rt = nullptr;
-    GroupAlpha* group = nullptr;
-    bool clips = false;
-    const size_t graphicsStart = graphics.size(), controllersStart = controllers.size();
+    const auto index = static_cast<uint32_t>(plan.nodes.size());
+    UiLayoutPlan::Node node;
+    node.object = &o;
+    node.parent = parent;
+    node.graphicsBegin = static_cast<uint32_t>(plan.graphics.size());
+    node.controllersBegin = static_cast<uint32_t>(plan.controllers.size());
     for (const auto& owned : o.Behaviours()) {
       Behaviour* b = owned.get();
       if (b->IsBeingDestroyed()) continue;
       const UiKind kind = KindOf(*b);
       if (kind.rect) {
-        if (!rt) rt = static_cast<RectTransform*>(b);
+        if (!node.rect) node.rect = static_cast<RectTransform*>(b);
         continue;
       }
-      if (kind.clipper) clips = true;  // a disabled scroll view still clips
+      if (kind.clipper) node.clips = true;  // a disabled scroll view still clips
       if (!b->enabled()) continue;
       if (kind.graphic) {
-        graphics.push_back(static_cast<Graphic*>(b));
+        plan.graphics.push_back(static_cast<Graphic*>(b));
         continue;
       }
-      if (kind.group) group = static_cast<GroupAlpha*>(b);
-      if (kind.controller) controllers.push_back(dynamic_cast<UiLayoutController*>(b));
+      if (kind.group) node.group = static_cast<GroupAlpha*>(b);
+      if (kind.controller) plan.controllers.push_back(BehaviourCast<UiLayoutController>(b));
     }
-
-    Rect rect = parentRect;
-    UiTransform t = parentT;
-    if (rt) {
-      for (size_t i = controllersStart; i < controllers.size(); ++i) controllers[i]->Prepare(*rt);
-      rect = rt->PlaceIn(parentRect);
-      const Vec2 pivot{rect.x + rt->pivot.x * rect.width, rect.y + rt->pivot.y * rect.height};
-      const Vec3 s = o.localScale();
-      // Scale about the pivot, then the parent's mapping.
-      t.scale = {parentT.scale.x * s.x, parentT.scale.y * s.y};
-      t.offset = {parentT.offset.x + parentT.scale.x * pivot.x * (1 - s.x), parentT.offset.y + parentT.scale.y * pivot.y * (1 - s.y)};
-      rt->rect_ = rect;
-      rt->toScreen_ = t;
-      rt->laidOut_ = true;
-      for (size_t i = controllersStart; i < controllers.size(); ++i) controllers[i]->ArrangeChildren(*rt);
-    }
-    if (group) {
-      alpha *= Clamp01(group->alpha);
-      blocks = blocks && group->blocksTouches;
-    }
-    const Rect screenRect = t.Apply(rect);
-    UiDrawContext context{rect, t, canvasScale, alpha, outputHeightPx};
-    for (size_t i = graphicsStart; i < graphics.size(); ++i) {
-      Graphic* g = graphics[i];
-      if (list) g->Emit(context, *list);
-      if (g->raycastTarget && blocks) {
-        const Rect hit = Intersect(screenRect, clip);
-        if (hit.width > 0 && hit.height > 0) hits.push_back({&o, hit});
-      }
-    }
-    graphics.resize(graphicsStart);
-    controllers.resize(controllersStart);
-
-    Rect childClip = clip;
-    if (clips) {
-      childClip = Intersect(screenRect, clip);
-      if (list) {
-        const float h = static_cast<float>(outputHeightPx);
-        list->PushClip({childClip.x, h - (childClip.y + childClip.height), childClip.width, childClip.height});
-      }
-    }
-    for (int i = 0; i < o.ChildCount(); ++i) Walk(*o.GetChild(i), rect, t, alpha, childClip, blocks);
-    if (clips && list) list->PopClip();
+    node.graphicsEnd = static_cast<uint32_t>(plan.graphics.size());
+    node.controllersEnd = static_cast<uint32_t>(plan.controllers.size());
+    plan.nodes.push_back(node);
+    for (int i = 0; i < o.ChildCount(); ++i) Add(*o.GetChild(i), index);
+    plan.nodes[index].end = static_cast<uint32_t>(plan.nodes.size());
   }
 };
+
+namespace {
+
+// What a node hands down to its children.
+struct Placed {
+  Rect rect;       // its rect, or its parent's when it has no RectTransform
+  UiTransform t;   // its space to screen pixels
+  float alpha;     // group alpha multiplied down to it
+  Rect clip;       // the clip its children are drawn and hit in
+  bool blocks;     // whether its subtree's raycast targets take touches
+};
+
+}  // namespace
 
 void UiLayout::Layout(Canvas& canvas, Vec2 screenPx) { LayoutCanvas(canvas, screenPx, nullptr, static_cast<int>(screenPx.y)); }
 
@@ -152,8 +124,22 @@ Object* UiLayout::HitTest(Scene& scene, Vec2 screenPx) {
 bool UiLayout::GroupsInteractable(const Object& object) {
   for (const Object* o = &object; o; o = o->parent())
     for (const auto& b : o->Behaviours())
-      if (auto* g = dynamic_cast<const GroupAlpha*>(b.get()); g && g->enabled() && !g->interactable) return false;
+      if (auto* g = BehaviourCast<const GroupAlpha>(b.get()); g && g->enabled() && !g->interactable) return false;
   return true;
+}
+
+const UiLayoutPlan& UiLayout::PlanOf(Canvas& canvas) {
+  UiLayoutPlan& plan = canvas.plan_;
+  const uint64_t version = canvas.object().TreeVersion();
+  if (plan.version == version) return plan;
+  plan.nodes.clear();
+  plan.graphics.clear();
+  plan.controllers.clear();
+  Planner planner{plan};
+  Object& o = canvas.object();
+  for (int i = 0; i < o.ChildCount(); ++i) planner.Add(*o.GetChild(i), UiLayoutPlan::kCanvas);
+  plan.version = version;
+  return plan;
 }
 
 void UiLayout::LayoutCanvas(Canvas& canvas, Vec2 screenPx, DrawList* list, int outputHeightPx) {
@@ -162,17 +148,65 @@ void UiLayout::LayoutCanvas(Canvas& canvas, Vec2 screenPx, DrawList* list, int o
   canvas.screenPx_ = screenPx;
   auto& hits = canvas.hits_;
   hits.clear();
+  const UiLayoutPlan& plan = PlanOf(canvas);
   // Main thread only, like the whole UI: the scratch outlives the call to save allocations.
-  static std::vector<Graphic*> graphics;
-  static std::vector<UiLayoutController*> controllers;
-  graphics.clear();
-  controllers.clear();
-  Walker walker{canvas, hits, list, scale, outputHeightPx, graphics, controllers};
-  const Rect root{0, 0, screenPx.x / scale, screenPx.y / scale};
-  const UiTransform t{{0, 0}, {scale, scale}};
+  static std::vector<Placed> placed;
+  static std::vector<uint32_t> openClips;  // nodes whose clip is pushed, innermost last
+  placed.resize(plan.nodes.size());
+  openClips.clear();
   const Rect screen{0, 0, screenPx.x, screenPx.y};
-  Object& o = canvas.object();
-  for (int i = 0; i < o.ChildCount(); ++i) walker.Walk(*o.GetChild(i), root, t, 1, screen, true);
+  const Placed root{{0, 0, screenPx.x / scale, screenPx.y / scale}, {{0, 0}, {scale, scale}}, 1, screen, true};
+  const float h = static_cast<float>(outputHeightPx);
+
+  // Parents come before their children, so one pass in plan order places every rect from
+  // its parent's, exactly as a walk down the tree would.
+  for (uint32_t i = 0; i < plan.nodes.size(); ++i) {
+    const UiLayoutPlan::Node& node = plan.nodes[i];
+    while (list && !openClips.empty() && plan.nodes[openClips.back()].end <= i) {
+      list->PopClip();
+      openClips.pop_back();
+    }
+    const Placed& parent = node.parent == UiLayoutPlan::kCanvas ? root : placed[node.parent];
+    Placed self{parent.rect, parent.t, parent.alpha, parent.clip, parent.blocks};
+    if (RectTransform* rt = node.rect) {
+      for (uint32_t c = node.controllersBegin; c < node.controllersEnd; ++c) plan.controllers[c]->Prepare(*rt);
+      self.rect = rt->PlaceIn(parent.rect);
+      const Vec2 pivot{self.rect.x + rt->pivot.x * self.rect.width, self.rect.y + rt->pivot.y * self.rect.height};
+      const Vec3 s = node.object->localScale();
+      // Scale about the pivot, then the parent's mapping.
+      const UiTransform& pt = parent.t;
+      self.t.scale = {pt.scale.x * s.x, pt.scale.y * s.y};
+      self.t.offset = {pt.offset.x + pt.scale.x * pivot.x * (1 - s.x), pt.offset.y + pt.scale.y * pivot.y * (1 - s.y)};
+      rt->rect_ = self.rect;
+      rt->toScreen_ = self.t;
+      rt->laidOut_ = true;
+      for (uint32_t c = node.controllersBegin; c < node.controllersEnd; ++c) plan.controllers[c]->ArrangeChildren(*rt);
+    }
+    if (const GroupAlpha* group = node.group) {
+      self.alpha *= Clamp01(group->alpha);
+      self.blocks = self.blocks && group->blocksTouches;
+    }
+    const Rect screenRect = self.t.Apply(self.rect);
+    const UiDrawContext context{self.rect, self.t, scale, self.alpha, outputHeightPx};
+    for (uint32_t g = node.graphicsBegin; g < node.graphicsEnd; ++g) {
+      Graphic* graphic = plan.graphics[g];
+      if (list) graphic->Emit(context, *list);
+      if (graphic->raycastTarget && self.blocks) {
+        const Rect hit = Intersect(screenRect, parent.clip);
+        if (hit.width > 0 && hit.height > 0) hits.push_back({node.object, hit});
+      }
+    }
+    if (node.clips) {
+      self.clip = Intersect(screenRect, parent.clip);
+      if (list) {
+        list->PushClip({self.clip.x, h - (self.clip.y + self.clip.height), self.clip.width, self.clip.height});
+        openClips.push_back(i);
+      }
+    }
+    placed[i] = self;
+  }
+  if (list)
+    for (; !openClips.empty(); openClips.pop_back()) list->PopClip();
 }
 
 DrawPass UiDrawPass() {

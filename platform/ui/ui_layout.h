@@ -1,9 +1,11 @@
 #pragma once
-// Lays out, draws and hit-tests the canvases of a scene. One walk over each canvas's tree
+// Lays out, draws and hit-tests the canvases of a scene. One pass over each canvas's tree
 // in sibling order places every rect (running layout controllers on the way), multiplies
 // group alpha down the tree, pushes a clip around the children of a scroll view or rect
 // mask, lets each graphic append its quads, and records the raycast targets in drawing
-// order, so that the last one under a point is the topmost.
+// order, so that the last one under a point is the topmost. The pass goes over the
+// canvas's plan (layout_plan.h): what the tree holds is found again only after the tree's
+// shape has changed, while every value is read afresh each time.
 
 #include "platform/math.h"
 #include "platform/ui/rect_transform.h"
@@ -12,6 +14,7 @@
 class Canvas;
 class Object;
 class Scene;
+struct UiLayoutPlan;
 
 class UiLayout {
  public:
@@ -27,7 +30,9 @@ class UiLayout {
   static bool GroupsInteractable(const Object& object);
 
  private:
-  struct Walker;
+  struct Planner;
+  // The canvas's plan, made again when the scene's structure has changed since.
+  static const UiLayoutPlan& PlanOf(Canvas& canvas);
   static void LayoutCanvas(Canvas& canvas, Vec2 screenPx, DrawList* list, int outputHeightPx);
 };
 

@@ -1,6 +1,7 @@
 // The frame loop against a device that counts what it is asked to do: a window draws and
 // shows every frame; a headless run draws only the frame its screenshot reads, and draws it
-// before the screenshot is taken.
+// before the screenshot is taken. What the device draws is the engine's draw list, prepared
+// by the device and built at its output size with the engine's draw passes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,7 +21,19 @@ class CountingDevice final : public Device {
   bool IsPaused() const override { return false; }
   void WaitForEvent(double) override {}
   OutputSize OutputSizePx() const override { return {90, 160}; }
-  void Draw(Scene&) override { calls.push_back("draw " + std::to_string(Time::FrameCount())); }
+  void PrepareDrawList(DrawList& list) override {
+    list.spriteIsOpaque = [](const Sprite&) { return false; };
+    prepared = true;
+  }
+  void Draw(const DrawList& list) override {
+    calls.push_back("draw " + std::to_string(Time::FrameCount()));
+    EXPECT_TRUE(prepared) << "the list was prepared by this device before it was built";
+    EXPECT_EQ(list.outputWidthPx, 90);
+    EXPECT_EQ(list.outputHeightPx, 160);
+    EXPECT_TRUE(list.spriteIsOpaque);
+    drawnCommands = list.commands.size();
+    prepared = false;
+  }
   void SaveScreenshot(const std::string& path) override { calls.push_back("screenshot " + path); }
   void Present() override { calls.push_back("present"); }
   bool PresentPaces(int) const override { return false; }
@@ -29,6 +42,8 @@ class CountingDevice final : public Device {
   void SleepSeconds(double) override {}
 
   std::vector<std::string> calls;
+  bool prepared = false;
+  size_t drawnCommands = 0;  // in the last list drawn
   mutable double now = 0;
 };
 
@@ -49,6 +64,7 @@ TEST_P(FrameLoopDrawTest, DrawsTheFramesSomethingSees) {
   Engine engine;
   engine.AddScene(0, "Empty", [](Scene&) {});
   engine.LoadScene(0);
+  engine.AddDrawPass([](Scene&, DrawList& list) { list.AddQuad(DrawQuad{}); });
   CountingDevice device;
   FrameLoopOptions options;
   options.frames = 5;
@@ -62,6 +78,9 @@ TEST_P(FrameLoopDrawTest, DrawsTheFramesSomethingSees) {
   for (size_t i = 0; i < c.expectedTail.size(); ++i)
     EXPECT_EQ(device.calls[device.calls.size() - c.expectedTail.size() + i], c.expectedTail[i]);
   EXPECT_EQ(loop.FramesDrawn(), c.drawEveryFrame ? 5 : (c.screenshot.empty() ? 0 : 1));
+  if (loop.FramesDrawn() > 0) {
+    EXPECT_EQ(device.drawnCommands, 1u) << "the engine's pass drew into the list";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -93,7 +112,8 @@ class MinimisedDevice final : public Device {
   bool IsPaused() const override { return polls >= 3 && polls <= 6; }
   void WaitForEvent(double) override {}
   OutputSize OutputSizePx() const override { return {90, 160}; }
-  void Draw(Scene&) override {}
+  void PrepareDrawList(DrawList&) override {}
+  void Draw(const DrawList&) override {}
   void SaveScreenshot(const std::string&) override {}
   void Present() override {}
   bool PresentPaces(int) const override { return false; }

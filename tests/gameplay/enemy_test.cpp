@@ -1,7 +1,7 @@
 // An enemy's own life: appearing, start velocity, growth reports, death.
 #include "tests/gameplay/play_field.h"
 
-#include "themes/effect.h"
+#include "gameplay/effect.h"
 #include "util/sound.h"
 
 namespace {

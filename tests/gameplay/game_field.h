@@ -4,7 +4,7 @@
 // the tutorial panel (hidden, as saved). Scene 1 is an empty scene to leave for.
 
 #include "gameplay/game.h"
-#include "menu/toggle_button.h"
+#include "util/toggle_button.h"
 #include "platform/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/group_alpha.h"
@@ -15,6 +15,7 @@
 #include "play_ui/game_ui.h"
 #include "play_ui/scene_animation.h"
 #include "play_ui/tutorial.h"
+#include "scenes/play_hud.h"
 #include "tests/gameplay/play_field.h"
 
 class GameField : public PlayField {
@@ -88,6 +89,7 @@ class GameField : public PlayField {
     game->tutorial = tutorial;
     tutorial->game = game;
     controls->game = game;
+    ShowPopRewards(*controls, *ui);
   }
 
   // Replaces the field with a fresh one, which starts at the next frame: set the values a

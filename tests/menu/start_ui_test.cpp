@@ -4,7 +4,7 @@
 #include "menu/start_ui.h"
 
 #include "menu/menu_tutorial.h"
-#include "menu/toggle_button.h"
+#include "util/toggle_button.h"
 #include "platform/application.h"
 #include "platform/button.h"
 #include "platform/object.h"

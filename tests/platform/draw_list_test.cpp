@@ -1,7 +1,7 @@
-// The draw list a scene makes, with no device: which quads come in which order (world
-// sprites and particles by sorting order, ties in creation order, background images first,
-// registered passes after the world), where they land, their colours, clip commands, and
-// when the list covers the output so the backend need not clear.
+// The draw list an engine makes of its scene, with no device: which quads come in which
+// order (world sprites and particles by sorting order, ties in creation order, background
+// images first, the engine's draw passes after the world), where they land, their colours,
+// clip commands, and when the list covers the output so the backend need not clear.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -31,18 +31,6 @@ SpriteRef MakeSprite(int widthPx, int heightPx) {
   return sprite;
 }
 
-// Keeps a pass registered for one test.
-class ScopedPass {
- public:
-  explicit ScopedPass(DrawPass pass) : id_(DrawListBuilder::AddPass(std::move(pass))) {}
-  ~ScopedPass() { DrawListBuilder::RemovePass(id_); }
-  ScopedPass(const ScopedPass&) = delete;
-  ScopedPass& operator=(const ScopedPass&) = delete;
-
- private:
-  DrawListBuilder::PassId id_;
-};
-
 class DrawListTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -61,7 +49,7 @@ class DrawListTest : public ::testing::Test {
     return *r;
   }
   const DrawList& Build() {
-    builder.Build(scene(), kWidth, kHeight, list);
+    engine.BuildDrawList(kWidth, kHeight, list);
     return list;
   }
   // The quads' red channels in paint order: the tests tell quads apart by it.
@@ -75,7 +63,6 @@ class DrawListTest : public ::testing::Test {
   SpriteRef sprite = MakeSprite(100, 50);
   Engine engine;
   Camera* camera = nullptr;
-  DrawListBuilder builder;
   DrawList list;
 };
 
@@ -178,14 +165,14 @@ TEST_F(DrawListTest, ParticlesSortWithSpritesAndCarryTheirColour) {
 TEST_F(DrawListTest, RegisteredPassesDrawAfterTheWorldInTheOrderAddedWithTheirClips) {
   AddSprite({0.1f, 0, 0, 1}, 100);
   const Rect clip{10, 20, 30, 40};
-  ScopedPass first([&clip](Scene&, DrawList& l) {
+  engine.AddDrawPass([&clip](Scene&, DrawList& l) {
     l.PushClip(clip);
     DrawQuad flat;
     flat.color = {0.7f, 0, 0, 0.5f};
     l.AddQuad(flat);
     l.PopClip();
   });
-  ScopedPass second([](Scene&, DrawList& l) {
+  engine.AddDrawPass([](Scene&, DrawList& l) {
     DrawQuad flat;
     flat.color = {0.9f, 0, 0, 1};
     l.AddQuad(flat);
@@ -203,13 +190,26 @@ TEST_F(DrawListTest, RegisteredPassesDrawAfterTheWorldInTheOrderAddedWithTheirCl
 }
 
 TEST_F(DrawListTest, ARemovedPassNoLongerDraws) {
-  const size_t before = DrawListBuilder::PassCount();
-  DrawListBuilder::PassId id = DrawListBuilder::AddPass([](Scene&, DrawList& l) { l.AddQuad(DrawQuad{}); });
+  const DrawPasses::Id id = engine.AddDrawPass([](Scene&, DrawList& l) { l.AddQuad(DrawQuad{}); });
+  EXPECT_EQ(engine.DrawPassCount(), 1u);
   EXPECT_EQ(Build().commands.size(), 1u);
-  DrawListBuilder::RemovePass(id);
-  DrawListBuilder::RemovePass(id);  // twice is harmless
-  EXPECT_EQ(DrawListBuilder::PassCount(), before);
+  engine.RemoveDrawPass(id);
+  engine.RemoveDrawPass(id);  // twice is harmless
+  EXPECT_EQ(engine.DrawPassCount(), 0u);
   EXPECT_TRUE(Build().commands.empty());
+}
+
+// Each engine draws with its own passes: a pass added to one never runs in another's list.
+TEST_F(DrawListTest, DrawPassesBelongToTheEngineTheyWereAddedTo) {
+  Engine other;
+  other.AddScene(0, "Other", [](Scene&) {});
+  other.LoadScene(0);
+  other.AddDrawPass([](Scene&, DrawList& l) { l.AddQuad(DrawQuad{}); });
+  EXPECT_TRUE(Build().commands.empty());
+  DrawList otherList;
+  other.BuildDrawList(kWidth, kHeight, otherList);
+  EXPECT_EQ(otherList.commands.size(), 1u);
+  EXPECT_EQ(engine.DrawPassCount(), 0u);
 }
 
 struct BackgroundCase {
@@ -281,7 +281,7 @@ TEST_F(DrawListTest, ANewBuildReplacesTheLastOne) {
   Build();
   EXPECT_EQ(list.commands.size(), 1u);
   EXPECT_EQ(list.sprites.size(), 1u);
-  builder.Build(scene(), 0, 0, list);
+  engine.BuildDrawList(0, 0, list);
   EXPECT_TRUE(list.commands.empty());
 }
 

@@ -89,6 +89,49 @@ TEST_F(LifecycleTest, HiddenObjectDefersAwakeUntilShownAndSkipsStartAndUpdate) {
   EXPECT_EQ(calls, (std::vector<std::string>{"a.Start", "a.Update"}));
 }
 
+// The Start calls of the calls recorded since the last clear, in order.
+std::vector<std::string> Starts() {
+  std::vector<std::string> starts;
+  for (const std::string& call : calls)
+    if (call.ends_with(".Start")) starts.push_back(call.substr(0, call.size() - 6));
+  calls.clear();
+  return starts;
+}
+
+// A behaviour that could not start when it was due (its object hidden, itself disabled)
+// starts in the first frame it can, in creation order among all that start then: ahead
+// of behaviours created after it, even when those were waiting in the same frame.
+TEST_F(LifecycleTest, LateStartsRunInCreationOrderAheadOfNewerBehaviours) {
+  Object& hidden = scene().CreateObject("hidden");
+  hidden.SetActive(false);
+  hidden.AddBehaviour<Recorder>("hidden");
+  scene().CreateObject("disabled").AddBehaviour<Recorder>("disabled")->SetEnabled(false);
+  Object& stays = scene().CreateObject("stays");
+  stays.SetActive(false);
+  stays.AddBehaviour<Recorder>("stays");
+  scene().CreateObject("first").AddBehaviour<Recorder>("first");
+  Frame();
+  EXPECT_EQ(Starts(), std::vector<std::string>{"first"});
+
+  scene().CreateObject("newer").AddBehaviour<Recorder>("newer");
+  scene().FindAll<Recorder>()[1]->SetEnabled(true);
+  hidden.SetActive(true);
+  Frame();
+  EXPECT_EQ(Starts(), (std::vector<std::string>{"hidden", "disabled", "newer"}));
+
+  // Shown by a Start that also creates a behaviour: both start in the next frame, the
+  // older one first.
+  auto* opener = scene().CreateObject("opener").AddBehaviour<Recorder>("opener");
+  opener->onStart = [&](Recorder&) {
+    scene().CreateObject("made in Start").AddBehaviour<Recorder>("made in Start");
+    stays.SetActive(true);
+  };
+  Frame();
+  EXPECT_EQ(Starts(), std::vector<std::string>{"opener"});
+  Frame();
+  EXPECT_EQ(Starts(), (std::vector<std::string>{"stays", "made in Start"}));
+}
+
 TEST_F(LifecycleTest, ParentHiddenHidesChildrenInHierarchy) {
   Object& parent = scene().CreateObject("p");
   Object& child = scene().CreateObject("c", &parent);

@@ -87,8 +87,12 @@ class SdlRendererTest : public ::testing::Test {
     r->sortingOrder = order;
     return *r;
   }
-  void Draw() {
-    renderer->Draw(scene(), kWidth, kHeight);
+  // The frame as the frame loop draws it: the list prepared by the renderer, built by the
+  // engine, drawn.
+  void Draw(int widthPx = kWidth, int heightPx = kHeight) {
+    renderer->Prepare(frameList, heightPx);
+    engine.BuildDrawList(widthPx, heightPx, frameList);
+    renderer->Draw(frameList);
     SDL_RenderFlush(sdl);
   }
   // The pixel at x, y in pixels from the lower-left corner.
@@ -110,6 +114,7 @@ class SdlRendererTest : public ::testing::Test {
   SDL_Renderer* sdl = nullptr;
   std::unique_ptr<SdlRenderer> renderer;
   Engine engine;
+  DrawList frameList;
   Camera* camera = nullptr;
 };
 
@@ -332,7 +337,7 @@ TEST_F(SdlRendererTest, TexturesAreRasterisedOnceAndAgainWhenTheDensityChanges) 
   EXPECT_EQ(w, 128);  // the floor for small vector sprites
   EXPECT_EQ(h, 64);
 
-  renderer->Draw(scene(), 1080, 1920);
+  Draw(1080, 1920);
   EXPECT_FLOAT_EQ(renderer->textures().rasterScale(), 2.0f);
   SDL_QueryTexture(renderer->textures().Get(white), nullptr, nullptr, &w, &h);
   EXPECT_EQ(w, 256);

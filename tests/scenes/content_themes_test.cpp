@@ -25,7 +25,7 @@
 #include "platform/sprite_renderer.h"
 #include "scenes/content.h"
 #include "scenes/play_scene.h"
-#include "themes/effect.h"
+#include "gameplay/effect.h"
 #include "themes/effects/mask.h"
 #include "themes/register_effects.h"
 #include "themes/themes.h"

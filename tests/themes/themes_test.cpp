@@ -5,7 +5,7 @@
 
 #include "platform/behaviour_registry.h"
 #include "platform/image.h"
-#include "themes/effect.h"
+#include "gameplay/effect.h"
 #include "themes/effects/mask.h"
 
 namespace {

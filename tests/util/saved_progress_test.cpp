@@ -5,7 +5,7 @@
 #include "menu/menu_tutorial.h"
 #include "menu/start_ui.h"
 #include "menu/theme_ui.h"
-#include "menu/toggle_button.h"
+#include "util/toggle_button.h"
 #include "menu/upgrade_ui.h"
 #include "platform/memory_saved_values.h"
 #include "play_ui/tutorial.h"

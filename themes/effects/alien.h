@@ -2,7 +2,7 @@
 // Alien: eyes on the decoration (a sprite on child 0) light up as the finger grows the
 // enemy, stay lit through a pop and go dark on a release or a silent removal.
 
-#include "themes/effect.h"
+#include "gameplay/effect.h"
 
 class SpriteRenderer;
 

@@ -6,7 +6,7 @@
 #include <array>
 
 #include "platform/math.h"
-#include "themes/effect.h"
+#include "gameplay/effect.h"
 
 class SpriteRenderer;
 

@@ -3,7 +3,7 @@
 // cools it to white (not its difficulty tint), a pop leaves it red.
 
 #include "platform/math.h"
-#include "themes/effect.h"
+#include "gameplay/effect.h"
 
 class SpriteRenderer;
 

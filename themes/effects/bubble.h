@@ -3,7 +3,7 @@
 // saturation 0.5, value 1) and the enemy turns slowly about its own axis, each enemy from
 // its own random phase and in its own direction. At time scale 0 both stand still.
 
-#include "themes/effect.h"
+#include "gameplay/effect.h"
 
 class SpriteRenderer;
 

@@ -6,7 +6,7 @@
 #include "platform/object.h"
 #include "platform/routine.h"
 #include "platform/weak.h"
-#include "themes/effect.h"
+#include "gameplay/effect.h"
 
 class Eyeball : public Effect {
  public:

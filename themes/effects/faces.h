@@ -3,7 +3,7 @@
 // has grown it past half way, and its normal sprite otherwise; a pop shows the expanded
 // one. A theme without an expanded sprite for the difficulty keeps the normal sprite.
 
-#include "themes/effect.h"
+#include "gameplay/effect.h"
 
 class Faces : public Effect {
  public:

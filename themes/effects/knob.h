@@ -4,7 +4,7 @@
 // the first frame and a pop to the last. The enemy starts at rest. With no frames the
 // sprite is left alone.
 
-#include "themes/effect.h"
+#include "gameplay/effect.h"
 
 class Knob : public Effect {
  public:

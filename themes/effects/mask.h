@@ -4,7 +4,7 @@
 // object stays until the scene ends. Later Mask enemies of the run add none. The play
 // scene's theme dresser clears backgroundSpawned each time the scene starts.
 
-#include "themes/effect.h"
+#include "gameplay/effect.h"
 
 class Mask : public Effect {
  public:

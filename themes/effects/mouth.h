@@ -4,7 +4,7 @@
 
 #include "platform/object.h"
 #include "platform/weak.h"
-#include "themes/effect.h"
+#include "gameplay/effect.h"
 
 class Mouth : public Effect {
  public:

@@ -4,7 +4,7 @@
 // (the death fade). At time scale 0 the colour stands still.
 
 #include "platform/math.h"
-#include "themes/effect.h"
+#include "gameplay/effect.h"
 
 class SpriteRenderer;
 

@@ -3,7 +3,7 @@
 // finger grows the enemy, goes black on release or a silent removal and red on a pop.
 
 #include "platform/math.h"
-#include "themes/effect.h"
+#include "gameplay/effect.h"
 
 class SpriteRenderer;
 

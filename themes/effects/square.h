@@ -3,7 +3,7 @@
 // the round one. The new collider is on from the start, so a square can be touched and
 // bumped during its scale-in.
 
-#include "themes/effect.h"
+#include "gameplay/effect.h"
 
 class Square : public Effect {
  public:

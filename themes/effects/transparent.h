@@ -4,7 +4,7 @@
 // object on those layers, beyond the enemy's life, until the play scene is next built,
 // which calls RestoreEnemyLayerCollisions.
 
-#include "themes/effect.h"
+#include "gameplay/effect.h"
 
 class Transparent : public Effect {
  public:

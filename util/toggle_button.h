@@ -3,7 +3,8 @@
 // the saved-value store under its own key. The toggle's object has two children, the two
 // looks: child 0 is shown, child 1 hidden, and as built the first one is the on look. The
 // setting is whatever onToggle changes; it is never read back from the store, only
-// replayed: once at Init for a saved off state, and once per click.
+// replayed: once at Init for a saved off state, and once per click. Both scenes use it:
+// the menu's settings and the pause panel's sound switch.
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "menu/toggle_button.h"
+#include "util/toggle_button.h"
 
 #include "platform/button.h"
 #include "platform/object.h"

@@ -2,7 +2,9 @@
 // An effect: the small behaviour a theme attaches to each of its enemies by class name.
 // The enemy drives it through four calls; each does nothing here, so an effect overrides
 // only what it reacts to. An enemy has at most one effect, on its own object, and starts
-// before it in the same frame (the enemy sets `enemy` in its start step).
+// before it in the same frame (the enemy sets `enemy` in its start step). It lives beside
+// the enemy because the enemy is what calls it; the effects themselves are the themes'
+// (themes/effects/).
 
 #include "platform/behaviour.h"
 
