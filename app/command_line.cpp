@@ -6,6 +6,7 @@
 #include <map>
 
 #include "app/bot_skill.h"
+#include "platform/log.h"
 
 namespace {
 constexpr int kMinSidePx = 100;
@@ -21,7 +22,7 @@ std::optional<T> ParseWhole(std::string_view text) {
 }
 
 [[noreturn]] void Bad(std::string_view flag, std::string_view value, std::string_view expected) {
-  throw CommandLineError(std::string(flag) + ": '" + std::string(value) + "' is not " + std::string(expected));
+  throw CommandLineError(std::string(flag) + ": '" + Log::Shorten(value) + "' is not " + std::string(expected));
 }
 
 void ParseSize(std::string_view flag, std::string_view value, CommandLine& line) {
@@ -139,7 +140,7 @@ CommandLine CommandLine::Parse(int argc, const char* const* argv) {
       else if (name == "ui")
         line.uiGallery = true;
       else
-        throw CommandLineError("unknown demo '" + name + "' (there are the engine demo, 'themes' and 'ui')");
+        throw CommandLineError("unknown demo '" + Log::Shorten(name) + "' (there are the engine demo, 'themes' and 'ui')");
       continue;
     }
     if (ParseSwitch(arg, line)) continue;
@@ -147,8 +148,8 @@ CommandLine CommandLine::Parse(int argc, const char* const* argv) {
     std::string_view flag = arg.substr(0, arg.find('='));
     auto parser = ValueFlags().find(flag);
     if (parser == ValueFlags().end()) {
-      if (arg.starts_with("-")) throw CommandLineError("unknown option '" + std::string(arg) + "'");
-      throw CommandLineError("unexpected argument '" + std::string(arg) + "'");
+      if (arg.starts_with("-")) throw CommandLineError("unknown option '" + Log::Shorten(arg) + "'");
+      throw CommandLineError("unexpected argument '" + Log::Shorten(arg) + "'");
     }
     std::string_view value;
     if (flag.size() < arg.size()) {
@@ -161,7 +162,7 @@ CommandLine CommandLine::Parse(int argc, const char* const* argv) {
     // "--save --fixed-dt 0.1" forgot the path: taking the next option as the value would
     // create a file named after it. A path that really starts with "--" can be given as ./--name.
     if (value.starts_with("--")) {
-      throw CommandLineError(std::string(flag) + " needs a value (found the option '" + std::string(value) + "')");
+      throw CommandLineError(std::string(flag) + " needs a value (found the option '" + Log::Shorten(value) + "')");
     }
     parser->second(flag, value, line);
   }

@@ -9,6 +9,7 @@
 #include "platform/application.h"
 #include "platform/audio.h"
 #include "platform/font.h"
+#include "platform/log.h"
 #include "platform/sprite.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/web/web_page.h"
@@ -24,7 +25,7 @@ constexpr int kProbeFontSizePx = 32;
 std::vector<std::string> ContentFiles(const std::string& folder, const std::vector<std::string>& extensions) {
   const fs::path dir = Application::ContentPath(folder);
   std::error_code error;
-  if (!fs::is_directory(dir, error)) throw std::runtime_error(dir.string() + ": no such folder");
+  if (!fs::is_directory(dir, error)) throw std::runtime_error(Log::ShortenPath(dir.string()) + ": no such folder");
   std::vector<std::string> names;
   for (const fs::directory_entry& entry : fs::directory_iterator(dir, error)) {
     std::string extension = entry.path().extension().string();
@@ -32,7 +33,7 @@ std::vector<std::string> ContentFiles(const std::string& folder, const std::vect
     if (std::find(extensions.begin(), extensions.end(), extension) != extensions.end())
       names.push_back(folder + "/" + entry.path().filename().string());
   }
-  if (error) throw std::runtime_error(dir.string() + ": " + error.message());
+  if (error) throw std::runtime_error(Log::ShortenPath(dir.string()) + ": " + error.message());
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -76,12 +76,12 @@ bool Application::IsOpenableUrl(std::string_view url) {
 
 bool Application::OpenURL(const std::string& url) {
   if (!IsOpenableUrl(url)) {
-    Log::Warning("not opening '", url, "': only https addresses are opened");
+    Log::Warning("not opening '", Log::Shorten(url), "': only https addresses are opened");
     return false;
   }
 #ifdef __EMSCRIPTEN__
   if (popwave_open_in_new_tab(url.c_str()) == 0) {
-    Log::Warning("not opening '", url, "': the browser opens a tab only just after a touch, click or key press");
+    Log::Warning("not opening '", Log::Shorten(url), "': the browser opens a tab only just after a touch, click or key press");
     return false;
   }
   return true;
@@ -93,7 +93,7 @@ bool Application::OpenURL(const std::string& url) {
   pid_t pid = 0;
   int error = posix_spawnp(&pid, kUrlOpener, nullptr, nullptr, argv, environ);
   if (error != 0) {
-    Log::Warning("cannot open '", url, "': ", kUrlOpener, ": ", std::strerror(error));
+    Log::Warning("cannot open '", Log::Shorten(url), "': ", kUrlOpener, ": ", std::strerror(error));
     return false;
   }
   ReapWhenDone(pid);

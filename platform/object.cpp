@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/log.h"
 #include "platform/scene.h"
 
 Object::Object(Scene& scene, std::string objectName) : name(std::move(objectName)), scene_(&scene) {}
@@ -132,7 +133,7 @@ bool Object::InTeardown() const { return tearingDown_ || scene_->unloading_; }
 
 void Object::RefuseInTeardown(const char* what) const {
   if (!InTeardown()) return;
-  throw std::logic_error(std::string("cannot ") + what + " '" + name + "': it is being destroyed" +
+  throw std::logic_error(std::string("cannot ") + what + " '" + Log::Shorten(name) + "': it is being destroyed" +
                          (scene_->unloading_ ? " (the scene is unloading)" : ""));
 }
 

@@ -20,9 +20,9 @@ Scene::~Scene() {
   try {
     Unload();
   } catch (const std::exception& e) {
-    Log::Error("scene '", name_, "': a teardown callback failed: ", e.what());
+    Log::Error("scene '", Log::Shorten(name_), "': a teardown callback failed: ", e.what());
   } catch (...) {
-    Log::Error("scene '", name_, "': a teardown callback failed");
+    Log::Error("scene '", Log::Shorten(name_), "': a teardown callback failed");
   }
   serviceOrder_.clear();
   services_.clear();
@@ -32,7 +32,7 @@ Object& Scene::CreateObject(std::string objectName, Object* parent) {
   if (parent)
     parent->RefuseInTeardown("create an object under");
   else if (unloading_)
-    throw std::logic_error("cannot create object '" + objectName + "': the scene is unloading");
+    throw std::logic_error("cannot create object '" + Log::Shorten(objectName) + "': the scene is unloading");
   auto object = std::make_unique<Object>(*this, std::move(objectName));
   Object* raw = object.get();
   if (parent) {
@@ -139,7 +139,7 @@ void Scene::ObjectHidden(Object& o) {
 
 RoutineHandle Scene::StartRoutine(Behaviour& owner, Routine routine) {
   if (owner.tearingDown_ || owner.object().InTeardown())
-    throw std::logic_error("cannot start a routine on a behaviour of '" + owner.object().name +
+    throw std::logic_error("cannot start a routine on a behaviour of '" + Log::Shorten(owner.object().name) +
                            "': it is being destroyed");
   if (!routine.Valid() || !owner.object().ActiveInHierarchy() || owner.IsDying()) return {};
   return routines_.Start(owner, std::move(routine));

@@ -123,7 +123,7 @@ TextureCache::Entry TextureCache::Make(const Sprite& sprite) {
   entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
   SDL_FreeSurface(surface);
   if (!entry.texture) {
-    Log::Error("sprite not drawn: " + sprite.path + ": " + SDL_GetError());
+    Log::Error("sprite not drawn: " + Log::ShortenPath(sprite.path) + ": " + SDL_GetError());
     entry.opaque = false;
     return entry;
   }

@@ -160,6 +160,16 @@ const std::vector<Malformed> kMalformed = {
                                        s.contentChanged("themes.json", "/themes/2/behaviourName", std::string(200000, 'e')).string()};
      },
      0, "warning: themes.json: /themes/2/behaviourName: theme 2", 1},
+    // A single argument may be at most 128 KiB long (the kernel refuses longer ones).
+    {"UnknownOptionOf100000Characters",
+     [](const Scratch&) { return std::vector<std::string>{"--" + std::string(100000, 'o')}; },
+     2, "popwave: unknown option '--ooo"},
+    {"SizeOf100000Characters",
+     [](const Scratch&) { return std::vector<std::string>{"--size", std::string(100000, '9')}; },
+     2, "popwave: --size: '999"},
+    {"ContentFolderOf100000Characters",
+     [](const Scratch& s) { return std::vector<std::string>{"--frames", "2", "--content", (s.dir / std::string(100000, 'c')).string()}; },
+     1, "error: "},
     {"ADamagedPng",
      [](const Scratch& s) {
        return std::vector<std::string>{"--frames", "2", "--content", s.contentWith("sprites/damaged.png", png_bytes::RedPng(true)).string()};
