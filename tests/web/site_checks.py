@@ -347,21 +347,29 @@ def offline_and_update(site, out, checks):
             wt.wait_running(browser, 5)
 
             def new_worker_gone():
-                # Every install tried has ended (one that fails deletes its cache): a new
-                # worker turned redundant, none is installing, only the old build is kept.
+                # A new worker turned redundant, none ever took over, and every install tried
+                # has ended (one that fails deletes its cache). The browser may start another
+                # try at any check; a try still running is waited for, and only its own
+                # half-filled cache may sit beside the old build's.
                 versions = [p for m, p in browser.events[seen:] if m == "ServiceWorker.workerVersionUpdated"]
                 states = {v["versionId"]: v["status"] for ps in versions for v in ps["versions"]}
                 idle = browser.evaluate("navigator.serviceWorker.getRegistration().then(r => !r.installing && !r.waiting)")
                 gone = [i for i, s in states.items() if s == "redundant"]
                 return bool(gone) and idle and worker_cache(browser) == [[name_a, files_a]], states
 
-            gone, states = leave_until(new_worker_gone, 30)
+            _, states = leave_until(new_worker_gone, 60)
             cache = worker_cache(browser)
             worker_build = browser.evaluate("Module.popwave.workerBuild()")
+            first = min(states, key=int) if states else None
+            gone = any(s == "redundant" for s in states.values())
+            took_over = [i for i, s in states.items() if i != first and s in ("activating", "activated")]
+            installing = any(s == "installing" for s in states.values())
+            old_whole = [name_a, files_a] in cache and all(n == name_a or (installing and not f) for n, f in cache)
             return (
-                gone and cache == [[name_a, files_a]] and worker_build == build_a,
+                gone and not took_over and old_whole and worker_build == build_a,
                 f"worker states {states}; caches {[(n, len(f)) for n, f in cache]}, the worker holds {worker_build} "
-                f"(want the new worker redundant and only {name_a} kept)",
+                f"(want a new worker redundant, none taking over, and {name_a} kept whole"
+                f"{'; a later try was still installing' if installing else ''})",
             )
 
         checks.run("a worker whose site changed while it installed is dropped, the old build stays whole", a_mixed_site_is_refused)
