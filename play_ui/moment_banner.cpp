@@ -7,6 +7,7 @@
 #include "platform/time.h"
 #include "platform/ui/group_alpha.h"
 #include "platform/ui/label.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_image.h"
 #include "util/sound.h"
 
@@ -31,6 +32,7 @@ void MomentBanner::Begin(Game::Moment moment, int32_t wave) {
   const Look& look = looks[static_cast<size_t>(moment)];
   if (label) label->text = TextFor(look, wave);
   if (pill) pill->color = look.color;
+  if (auto* rect = banner ? banner->GetBehaviour<RectTransform>() : nullptr) rect->anchoredPosition.y = look.y;
   showing_ = true;
   elapsed_ = 0;
   if (Sound* sound = Sound::Instance(); sound && !look.sound.empty()) sound->PlayAtPitch(look.sound, 1);

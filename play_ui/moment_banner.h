@@ -27,6 +27,7 @@ class MomentBanner : public Behaviour {
     std::string text;   // "{wave}" stands for the wave's number
     Color color;        // the banner's pill
     std::string sound;  // played at pitch 1 when it shows
+    float y = 0;        // the banner's anchored height, clear of what the moment brings up
   };
   static constexpr float kPopInSeconds = 0.16f;
   static constexpr float kHoldSeconds = 0.8f;

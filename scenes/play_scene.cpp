@@ -105,7 +105,10 @@ MomentBanner* BuildMomentBanner(UiBuilder& b, Object& safeArea, const GameView& 
   using namespace ui_style;
   RectTransform* layer = TouchlessLayer(b, safeArea, "Moments");
   auto* moments = layer->object().AddBehaviour<MomentBanner>();
-  RectTransform* banner = b.At(&layer->object(), "MomentBanner", {0.5f, 0.5f}, {760, 128}, {0, 128});
+  // Under the wave banner during play; under the game-over panel (840 x 960 at the centre)
+  // once the run is lost.
+  constexpr float kFieldBannerY = 128, kBelowGameOverY = -600;
+  RectTransform* banner = b.At(&layer->object(), "MomentBanner", {0.5f, 0.5f}, {760, 128}, {0, kFieldBannerY});
   banner->object().AddBehaviour<GroupAlpha>()->blocksTouches = false;
   moments->pill = b.Pill(banner, kMint);
   moments->pill->raycastTarget = false;
@@ -114,10 +117,10 @@ MomentBanner* BuildMomentBanner(UiBuilder& b, Object& safeArea, const GameView& 
   moments->banner = &banner->object();
   moments->view = &view;
   moments->looks = {{
-      {"WAVE {wave} CLEARED!", kMint, "wave_clear"},
-      {"NEW BEST: WAVE {wave}!", kGold, "best_wave"},
-      {"BOSSES INCOMING!", kCoral, "boss_wave"},
-      {"OUT OF TIME", kCoral, "lose"},
+      {"WAVE {wave} CLEARED!", kMint, "wave_clear", kFieldBannerY},
+      {"NEW BEST: WAVE {wave}!", kGold, "best_wave", kFieldBannerY},
+      {"BOSSES INCOMING!", kCoral, "boss_wave", kFieldBannerY},
+      {"OUT OF TIME", kCoral, "lose", kBelowGameOverY},
   }};
   return moments;
 }
