@@ -19,12 +19,11 @@ void HangAcrossTop::Hang() {
   const float width = size.x * scale.x, height = size.y * scale.y;
   if (width <= 0 || height <= 0) return;
 
-  // The HUD's canvas turns its units into screen pixels; without one, the reference scale.
+  // Under the HUD, whose canvas turns its units into screen pixels; a scene without one
+  // (the theme gallery) has nothing to hang under: the banner hangs from the safe top.
   const Canvas* canvas = scene().FindFirst<Canvas>(false);
   const Rect safe = Screen::SafeArea();
-  const float pixelsPerUnit =
-      canvas ? canvas->scaleFactor() : static_cast<float>(Screen::Height()) / Canvas::kReferenceResolution.y;
-  const float topPx = safe.y + safe.height - belowSafeTopUnits * pixelsPerUnit;
+  const float topPx = safe.y + safe.height - (canvas ? belowSafeTopUnits * canvas->scaleFactor() : 0.0f);
   const Vec3 top = camera->ScreenToWorldPoint({static_cast<float>(Screen::Width()) / 2, topPx, 0});
   const float pivotFromTop = (1 - sprite->sprite->pivot.y) * height;
   object().SetPosition({camera->object().Position().x, top.y - pivotFromTop, object().Position().z});

@@ -1,7 +1,8 @@
 #pragma once
 // HangAcrossTop: keeps a theme's banner object (Carnival's bunting) hung across the top of
 // the play field at any screen shape: its top edge just under the HUD's top strip (cash,
-// pause, wave title and bars, measured on the HUD's canvas from the safe area's top), and
+// pause, wave title and bars, measured on the HUD's canvas from the safe area's top; in a
+// scene without a HUD, from the safe area's top itself), and
 // its sprite repeated side by side, at the size the template gives it, until it reaches
 // both edges of the view. The Mask effect adds it to the extra object it places. Owned by
 // that object.
