@@ -1,5 +1,6 @@
 #include "play_ui/boss_counters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -58,8 +59,13 @@ void BossCounters::Place(const Badge& badge, const Enemy& boss, float bump, cons
   const Vec3 screen = camera.WorldToScreenPoint(at);
   if (layer) {
     // From screen pixels to the layer's own units, measured from its lower-left corner.
+    // Kept whole inside the layer (the safe area): a boss at an edge keeps its badge in view.
     const Vec2 local = layer->ToScreen().Inverse({screen.x, screen.y});
-    badge.rect->anchoredPosition = {local.x - layer->rect().x, local.y - layer->rect().y};
+    const Rect area = layer->rect();
+    const Vec2 half = badge.rect->sizeDelta * 0.5f;
+    const float x = std::clamp(local.x - area.x, half.x, std::max(half.x, area.width - half.x));
+    const float y = std::clamp(local.y - area.y, half.y, std::max(half.y, area.height - half.y));
+    badge.rect->anchoredPosition = {x, y};
   }
   badge.rect->object().SetLocalScale(Vec3::One() * (1 + kBumpScale * bump));
   if (badge.count) badge.count->text = std::to_string(TapsLeft(boss));

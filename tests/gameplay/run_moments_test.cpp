@@ -190,6 +190,25 @@ TEST_F(RunMomentsTest, EachBossShowsItsTapsLeftWhichCountDownToABigPop) {
   EXPECT_EQ(shown, 1) << "the popped boss's badge is gone, the other stays";
 }
 
+TEST_F(RunMomentsTest, ABossAtAnEdgeKeepsItsWholeBadgeOnTheLayer) {
+  StartBossWave(1);
+  Enemy& boss = *Bosses().at(0);
+  const Rect area = Counters().layer->ScreenRect();
+  for (Vec3 corner : {Vec3{-2.9f, 4.9f, 0}, Vec3{2.9f, -4.9f, 0}, Vec3{2.9f, 4.9f, 0}}) {
+    boss.object().SetPosition(corner);
+    Frame();
+    boss.object().SetPosition(corner);  // where it stands when the badge is placed
+    Frame();
+    const BossCounters::Badge& badge = Counters().badges[0];
+    ASSERT_TRUE(badge.rect->object().ActiveInHierarchy());
+    const Rect r = badge.rect->ScreenRect();
+    EXPECT_GE(r.x, area.x - 0.5f);
+    EXPECT_GE(r.y, area.y - 0.5f);
+    EXPECT_LE(r.x + r.width, area.x + area.width + 0.5f);
+    EXPECT_LE(r.y + r.height, area.y + area.height + 0.5f);
+  }
+}
+
 struct VibrationCase {
   const char* name;
   bool set;
