@@ -67,6 +67,8 @@ void BossCounters::Place(const Badge& badge, const Enemy& boss, float bump, cons
     const float y = std::clamp(local.y - area.y, half.y, std::max(half.y, area.height - half.y));
     badge.rect->anchoredPosition = {x, y};
   }
-  badge.rect->object().SetLocalScale(Vec3::One() * (1 + kBumpScale * bump));
+  // It grows in with its boss's scale-in, then bumps at each tap.
+  const float appeared = boss.startSize > 0 ? Clamp01(body.localScale().x / boss.startSize) : 1.0f;
+  badge.rect->object().SetLocalScale(Vec3::One() * appeared * (1 + kBumpScale * bump));
   if (badge.count) badge.count->text = std::to_string(TapsLeft(boss));
 }

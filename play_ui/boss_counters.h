@@ -1,9 +1,9 @@
 #pragma once
 // BossCounters: the HUD's count of the taps each boss still needs, a round badge that
-// follows its boss over the field and bumps at every counted tap. The badges are built by
-// the scene, hidden, on a layer that covers the HUD's safe area (one badge per boss a wave
-// can have); the spawner hands each new boss to Track. The boss itself is not changed.
-// Owned by the play scene's HUD.
+// follows its boss over the field, grows in with it and bumps at every counted tap. The
+// badges are built by the scene, hidden, on a layer that covers the HUD's safe area (one
+// badge per boss a wave can have); the spawner hands each new boss to Track. The boss
+// itself is not changed. Owned by the play scene's HUD.
 
 #include <vector>
 
