@@ -39,7 +39,10 @@ void Controls::HandleHeldTouch(const Touch& touch, Weak<Enemy> held) {
     } else if (!enemy->bossClicked) {
       enemy->bossClicked = true;
       enemy->ClickBoss();
-      if (enemy->bossClickedNum >= enemy->bossThresholdClicks) KillEnemy(*enemy);
+      if (enemy->bossClickedNum >= enemy->bossThresholdClicks)
+        KillEnemy(*enemy);
+      else
+        onBossTap.Invoke(*enemy);
     }
   }
   // A touch that the platform cancels (focus lost, a system gesture) lets go like a lifted
@@ -100,6 +103,7 @@ void Controls::GrowEnemy(Enemy& enemy, float touchPressure) {
 void Controls::KillEnemy(Enemy& enemy) {
   PayForPop(enemy);
   enemy.Die(true);
+  onPopped.Invoke(enemy);
 }
 
 // Cash, wave points and the pop-up, while a wave loop runs (not in chill mode, where it

@@ -35,6 +35,10 @@ class Controls : public Behaviour {
   // A pop the wave loop paid for, after its points counted: the reward and the enemy's
   // world position.
   Event<int32_t, Vec3> onPop;
+  // Every pop by a finger, paid or not (chill mode, after a loss), bosses included.
+  Event<Enemy&> onPopped;
+  // A counted tap on a boss that leaves it standing.
+  Event<Enemy&> onBossTap;
 
   // Tests and a fresh process start: growth by pressure again.
   static void ResetTouchSupportForTests() { touchSupported_ = true; }

@@ -2,6 +2,7 @@
 
 #include "platform/collider2d.h"
 #include "platform/object.h"
+#include "platform/particle_system.h"
 #include "platform/random.h"
 #include "platform/rigidbody2d.h"
 #include "platform/scene.h"
@@ -15,6 +16,21 @@
 namespace {
 constexpr float kAppearSpeed = 5;            // the scale-in lasts 0.2 s
 constexpr float kExplosionLifetimeSeconds = 2;
+// A boss's explosion: three bursts in place of one, faster and bigger particles.
+constexpr int kBossBursts = 3;
+constexpr float kBossSpeedFactor = 1.5f;
+constexpr float kBossSizeFactor = 1.4f;
+
+// Makes a fresh explosion a boss's: its particle systems burst again, bigger and faster.
+// Particles draw from their own generator, so this leaves the game's random draws alone.
+void MakeBossExplosion(Object& explosion) {
+  for (ParticleSystem* particles : explosion.GetBehavioursInChildren<ParticleSystem>(false)) {
+    particles->startSpeedMin *= kBossSpeedFactor;
+    particles->startSpeedMax *= kBossSpeedFactor;
+    particles->startSize *= kBossSizeFactor;
+    for (int burst = 1; burst < kBossBursts; ++burst) particles->Play();
+  }
+}
 }  // namespace
 
 void Enemy::Awake() {
@@ -89,11 +105,12 @@ void Enemy::Die(bool withParticles) {
   if (rb_) rb_->SetVelocity({0, 0});
   StartRoutine(DeathAnimation(deathDuration));
   if (!withParticles) return;
-  if (Sound* sound = Sound::Instance()) sound->Play(popSound);
+  if (Sound* sound = Sound::Instance()) sound->Play(isBoss ? kBossPopSound : popSound);
   if (enemyExplosionPrefab) {
     Object& explosion = scene().Instantiate(*enemyExplosionPrefab, nullptr);
     explosion.SetPosition(object().Position());
     explosion.SetLocalRotation(Vec3::Zero());
+    if (isBoss) MakeBossExplosion(explosion);
     scene().Destroy(explosion, kExplosionLifetimeSeconds);
   }
 }

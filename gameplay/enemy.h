@@ -39,6 +39,8 @@ class Enemy : public Behaviour {
   std::function<void()> onInit;   // run once it has appeared
   TemplateRef enemyExplosionPrefab;
   std::string popSound = "pop";   // sound registry name played on a pop; the theme's sound
+  // Played in place of popSound when a boss pops, whose explosion is also bigger.
+  static inline const std::string kBossPopSound = "boss_pop";
   float deathDuration = 0.3f;     // game seconds of the death animation
   bool dead = false;
   bool beingHeld = false;

@@ -37,6 +37,7 @@ void Game::Awake() {
 
 void Game::Start() {
   startCash_ = cash();
+  bestAtStart_ = bestWave();
   Screen::SetKeepAwake(true);  // a run is playing, chill mode included
   if (TutorialView::doTutorial && !chillMode && tutorial) tutorial->StartTutorial();
   if (chillMode) {
@@ -92,12 +93,18 @@ void Game::NextWave() {
     health = static_cast<int32_t>(waveDuration_ * 4 * 0.875f / static_cast<float>(bossNumber));
     if (spawner) spawner->SpawnBossLevel(bossNumber, health);
     if (gameUI) gameUI->ShowBossBanner(true);
+    onMoment.Invoke(Moment::BossWave, waveNumber_);
     if (!SavedProgress::TutorialWatched()) {
       if (tutorial) tutorial->ShowBossMessage();
       SavedProgress::SetTutorialWatched(true);
     }
   }
   score_ = 0;
+  // A first run has no best to beat; every later run marks the wave that passes its record.
+  if (!newBestRaised_ && bestAtStart_ > 0 && waveNumber_ > bestAtStart_) {
+    newBestRaised_ = true;
+    onMoment.Invoke(Moment::NewBestWave, waveNumber_);
+  }
   if (gameUI) gameUI->FadeWaveBanner(1, 0, 2);
   // After the boss health, which counts on the usual 10 s; before the trace, which tells
   // the limit the wave really has.
@@ -127,6 +134,7 @@ void Game::EndWave() {
   }
   if (spawner) spawner->KillAllEnemies();
   score_ = 0;
+  onMoment.Invoke(Moment::WaveCleared, waveNumber_);
   if (gameUI) gameUI->FadeWaveBanner(0, 1, 2);
   SetCash(Saturating::Add(cash(), Saturating::Mul(2, Saturating::FromFloat(UpgradeValue(kWaveCash)))));
 }
@@ -151,6 +159,7 @@ void Game::Lose() {
   if (bestWave() < waveNumber_) SetBestWave(waveNumber_);
   const int32_t best = bestWave();
   if (Trace::On()) Trace::Event("lose").Int("wave", waveNumber_).Int("best", best);
+  onMoment.Invoke(Moment::Lost, waveNumber_);
   if (!gameUI) return;
   gameUI->ShowGameOver(waveNumber_, best, Saturating::Sub(cash(), startCash_));
   if (Object* panel = gameUI->GameOverPanel())

@@ -21,6 +21,7 @@
 #include "gameplay/game_view.h"
 #include "gameplay/tutorial_view.h"
 #include "platform/behaviour.h"
+#include "platform/event.h"
 #include "util/saved_progress.h"
 
 class Spawner;
@@ -51,6 +52,16 @@ class Game : public Behaviour {
   int32_t enemiesPerWave = 5;        // quota of the current wave
   float waveIntermissionTime = 2;    // seconds of the pause between waves
   float waveDurationAmount = 10;     // wave length the spawn interval is based on
+  // The moments of a run that the interface marks with a banner, a sound and so on.
+  enum class Moment {
+    WaveCleared,  // a wave's quota met in time; the wave's number
+    NewBestWave,  // the first wave of this run past the best wave saved before it
+    BossWave,     // a boss wave starts
+    Lost,         // the run is lost (not raised in chill mode, which simply ends)
+  };
+  // Raised with the moment and the wave it belongs to; the trace does not record it.
+  Event<Moment, int32_t> onMoment;
+
   Spawner* spawner = nullptr;
   GameView* gameUI = nullptr;        // the heads-up display
   TutorialView* tutorial = nullptr;  // the in-play tutorial
@@ -99,4 +110,6 @@ class Game : public Behaviour {
   float waveTimerValue_ = 1;
   float firstWaveSeconds_ = 0;  // a longer limit for the first wave (a tutorial game's); 0: none
   float waveCompletionValue_ = 0;
+  int32_t bestAtStart_ = 0;     // the best wave saved when this run began
+  bool newBestRaised_ = false;  // NewBestWave comes once a run
 };

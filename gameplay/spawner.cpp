@@ -155,6 +155,7 @@ void Spawner::SpawnBossLevel(int32_t bossNumber, int32_t health) {
     boss->score = 1;
     boss->bossThresholdClicks = health;
     if (themes) themes->AddTheme(*boss);
+    onBoss.Invoke(*boss);
   }
 }
 

@@ -15,6 +15,7 @@
 
 #include "gameplay/enemy_type.h"
 #include "platform/behaviour.h"
+#include "platform/event.h"
 
 class Enemy;
 class EnemyDresser;
@@ -33,6 +34,8 @@ class Spawner : public Behaviour {
   void Spawn() { StartRoutine(SpawnEnemy()); }
   // Creates bossNumber bosses (1 to 4) of kind 5 - bossNumber, each popped by health taps.
   void SpawnBossLevel(int32_t bossNumber, int32_t health);
+  // Each boss once it is made and dressed (the HUD shows its taps left over it).
+  Event<Enemy&> onBoss;
   // Stops every pending spawn and merge, and removes every enemy silently.
   void KillAllEnemies();
 

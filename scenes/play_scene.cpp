@@ -2,19 +2,35 @@
 
 #include "gameplay/boundary.h"
 #include "gameplay/controls.h"
+#include "gameplay/enemy.h"
 #include "gameplay/game.h"
 #include "gameplay/spawner.h"
 #include "platform/camera.h"
+#include "platform/haptics.h"
 #include "platform/collider2d.h"
 #include "platform/image.h"
 #include "platform/object.h"
 #include "platform/physics2d.h"
+#include "platform/saved_values.h"
 #include "platform/scene.h"
+#include "platform/ui/group_alpha.h"
+#include "platform/ui/label.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_image.h"
+#include "play_ui/boss_counters.h"
+#include "play_ui/game_ui.h"
+#include "play_ui/moment_banner.h"
+#include "play_ui/screen_flash.h"
 #include "scenes/content.h"
 #include "scenes/play_hud.h"
+#include "scenes/ui_builder.h"
+#include "scenes/ui_style.h"
 #include "themes/effects/transparent.h"
 #include "themes/themes.h"
 #include "util/sound.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -30,6 +46,129 @@ BoxCollider2D* MakeWall(Scene& scene, Object& parent, const char* name) {
   auto* box = wall.AddBehaviour<BoxCollider2D>();
   box->material = {0.6f, 0.0f};  // a lively rebound off the edges
   return box;
+}
+
+// The run's moments and bosses, built over the HUD's safe-area panel.
+constexpr int kMaxBosses = 4;                 // the most bosses a boss wave has
+constexpr float kPopPulseStrength = 0.6f;     // a pop's haptic pulse
+constexpr uint32_t kPopPulseMs = 30;
+constexpr float kBossTapPulseStrength = 0.3f;  // lighter, for a boss tap
+constexpr uint32_t kBossTapPulseMs = 12;
+constexpr float kBossPopFlashAlpha = 0.4f;
+constexpr float kBossPopFlashSeconds = 0.3f;
+const char* const kBossTapSound = "boss_tap";
+
+// The settings' VIBRATION switch, saved as 1 (on) or 0; never set counts as on.
+bool VibrationOn() { return SavedValues::Current().GetInt("vibration", 1) == 1; }
+
+// The HUD's safe-area panel (the HUD itself when it has none).
+Object& SafeAreaOf(Object& hud) {
+  std::vector<Object*> open{&hud};
+  while (!open.empty()) {
+    Object* o = open.back();
+    open.pop_back();
+    if (o->name == "SafeArea") return *o;
+    for (Object* child : o->Children()) open.push_back(child);
+  }
+  return hud;
+}
+
+// A layer over the whole of parent that takes no touches: what is under it stays pressable.
+RectTransform* TouchlessLayer(UiBuilder& b, Object& parent, const std::string& name) {
+  RectTransform* layer = b.Fill(&parent, name);
+  layer->object().AddBehaviour<GroupAlpha>()->blocksTouches = false;
+  return layer;
+}
+
+// The badges of taps left, under the HUD's panels, above the field.
+BossCounters* BuildBossCounters(UiBuilder& b, Object& safeArea) {
+  using namespace ui_style;
+  RectTransform* layer = TouchlessLayer(b, safeArea, "BossCounters");
+  layer->object().SetAsFirstSibling();
+  auto* counters = layer->object().AddBehaviour<BossCounters>();
+  counters->layer = layer;
+  for (int i = 0; i < kMaxBosses; ++i) {
+    RectTransform* badge = b.At(&layer->object(), "BossCounter", {0, 0}, {112, 112});
+    badge->pivot = {0.5f, 0.5f};
+    b.Pill(badge, kButtonInk)->raycastTarget = false;
+    RectTransform* ring = b.At(&badge->object(), "Ring", {0.5f, 0.5f}, {96, 96});
+    b.Pill(ring, kCoral)->raycastTarget = false;
+    Label* count = b.Text(b.Fill(&ring->object(), "Count"), "", kSmallSize, kInk);
+    badge->object().SetActive(false);
+    counters->badges.push_back({badge, count});
+  }
+  return counters;
+}
+
+// The moment banner, drawn over the HUD's panels but hidden whenever a panel stops time.
+MomentBanner* BuildMomentBanner(UiBuilder& b, Object& safeArea, const GameView& view) {
+  using namespace ui_style;
+  RectTransform* layer = TouchlessLayer(b, safeArea, "Moments");
+  auto* moments = layer->object().AddBehaviour<MomentBanner>();
+  // Under the wave banner during play; under the game-over panel (840 x 960 at the centre)
+  // once the run is lost.
+  constexpr float kFieldBannerY = 128, kBelowGameOverY = -600;
+  RectTransform* banner = b.At(&layer->object(), "MomentBanner", {0.5f, 0.5f}, {760, 128}, {0, kFieldBannerY});
+  banner->object().AddBehaviour<GroupAlpha>()->blocksTouches = false;
+  moments->pill = b.Pill(banner, kMint);
+  moments->pill->raycastTarget = false;
+  moments->label = b.Text(b.Fill(&banner->object(), "Text"), "", kTextSize, kButtonInk);
+  banner->object().SetActive(false);
+  moments->banner = &banner->object();
+  moments->view = &view;
+  moments->looks = {{
+      {"WAVE {wave} CLEARED!", kMint, "wave_clear", kFieldBannerY},
+      {"NEW BEST: WAVE {wave}!", kGold, "best_wave", kFieldBannerY},
+      {"BOSSES INCOMING!", kCoral, "boss_wave", kFieldBannerY},
+      {"OUT OF TIME", kCoral, "lose", kBelowGameOverY},
+  }};
+  return moments;
+}
+
+// A light flash over the field, under the HUD.
+ScreenFlash* BuildScreenFlash(UiBuilder& b, Object& hud) {
+  RectTransform* layer = TouchlessLayer(b, hud, "Flash");
+  layer->object().SetAsFirstSibling();
+  auto* flash = layer->object().AddBehaviour<ScreenFlash>();
+  RectTransform* image = b.Fill(&layer->object(), "Light");
+  flash->group = image->object().AddBehaviour<GroupAlpha>();
+  flash->group->blocksTouches = false;
+  UiBuilder::Image(image, {1, 0.97f, 0.9f, 1})->raycastTarget = false;
+  image->object().SetActive(false);
+  flash->flash = &image->object();
+  return flash;
+}
+
+// Bosses get their counters, pops and boss taps their sound, flash and pulse, the wave
+// loop's moments their banner.
+void WireRunMoments(Scene& scene, const GameContent& content, GameUI& ui, Game& game, Spawner& spawner,
+                    Controls& controls) {
+  Object& hud = ui.object();
+  UiBuilder b(scene, hud, content.hud);
+  Object& safeArea = SafeAreaOf(hud);
+  BossCounters* counters = BuildBossCounters(b, safeArea);
+  MomentBanner* moments = BuildMomentBanner(b, safeArea, ui);
+  ScreenFlash* flash = BuildScreenFlash(b, hud);
+
+  spawner.onBoss.AddListener([c = Weak<BossCounters>(counters)](Enemy& boss) {
+    if (c) c->Track(boss);
+  });
+  controls.onBossTap.AddListener([c = Weak<BossCounters>(counters)](Enemy& boss) {
+    if (c) c->Tapped(boss);
+    // Each tap a little higher, so the count can be heard climbing to the pop.
+    const float progress = boss.bossThresholdClicks > 0
+                               ? static_cast<float>(boss.bossClickedNum) / static_cast<float>(boss.bossThresholdClicks)
+                               : 1.0f;
+    if (Sound* sound = Sound::Instance()) sound->PlayAtPitch(kBossTapSound, 0.9f + 0.3f * progress);
+    if (VibrationOn()) Haptics::Pulse(kBossTapPulseStrength, kBossTapPulseMs);
+  });
+  controls.onPopped.AddListener([f = Weak<ScreenFlash>(flash)](Enemy& enemy) {
+    if (enemy.isBoss && f) f->Flash(kBossPopFlashAlpha, kBossPopFlashSeconds);
+    if (VibrationOn()) Haptics::Pulse(kPopPulseStrength, kPopPulseMs);
+  });
+  game.onMoment.AddListener([m = Weak<MomentBanner>(moments)](Game::Moment moment, int32_t wave) {
+    if (m) m->Show(moment, wave);
+  });
 }
 
 int EnemyLayerMask(const GameContent& content) {
@@ -94,4 +233,5 @@ void BuildPlayScene(Scene& scene, const GameContent& content) {
   const PlayHud hud = BuildPlayHud(scene, content, *game);
   controls->game = game;
   ShowPopRewards(*controls, *hud.ui);
+  WireRunMoments(scene, content, *hud.ui, *game, *spawner, *controls);
 }

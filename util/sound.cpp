@@ -36,12 +36,22 @@ void Sound::GiveButtonsClicks() {
   }
 }
 
+Sound::SoundClip* Sound::Find(const std::string& name) {
+  for (SoundClip& record : sounds)
+    if (record.name == name) return &record;
+  return nullptr;
+}
+
 void Sound::Play(const std::string& name) {
-  for (SoundClip& record : sounds) {
-    if (record.name != name) continue;
-    if (!record.source) return;
-    record.source->pitch = Random::Float(0.8f, 1.2f);
-    record.source->Play();
-    return;
-  }
+  SoundClip* record = Find(name);
+  if (!record || !record->source) return;
+  record->source->pitch = Random::Float(0.8f, 1.2f);
+  record->source->Play();
+}
+
+void Sound::PlayAtPitch(const std::string& name, float pitch) {
+  SoundClip* record = Find(name);
+  if (!record || !record->source) return;
+  record->source->pitch = pitch;
+  record->source->Play();
 }

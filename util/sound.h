@@ -33,6 +33,10 @@ class Sound : public Behaviour {
   // Plays the first clip named name at a random pitch in [0.8, 1.2], restarting it if it
   // still plays. An unknown name plays nothing.
   void Play(const std::string& name);
+  // Plays the first clip named name at that pitch, restarting it if it still plays. For
+  // the run's moments (a tap count, a jingle): no random draw, so the game's random
+  // numbers, and with them a seeded run, are the same with or without these sounds.
+  void PlayAtPitch(const std::string& name, float pitch);
 
   // The most recently created registry, or nullptr once its scene is gone.
   static Sound* Instance() { return inst_.Get(); }
@@ -42,6 +46,7 @@ class Sound : public Behaviour {
   void Start() override;
 
  private:
+  SoundClip* Find(const std::string& name);  // the first record of that name
   // Adds the click listener to every button of the scene that has none from this registry.
   void GiveButtonsClicks();
 

@@ -55,18 +55,22 @@ void DrawListBuilder::Build(Scene& scene, const DrawPasses& passes, int outputWi
         break;
       case Kind::Sprite:
         if (auto* sprite = static_cast<const SpriteRenderer*>(b); sprite->sprite && sprite->color.a > 0)
-          items_.push_back({sprite->sortingOrder, Kind::Sprite, sprite});
+          AddItem(*sprite, Kind::Sprite, sprite->sortingOrder);
         break;
       case Kind::Particles:
         if (auto* particles = static_cast<const ParticleSystem*>(b); particles->sprite && particles->HasParticles())
-          items_.push_back({particles->sortingOrder, Kind::Particles, particles});
+          AddItem(*particles, Kind::Particles, particles->sortingOrder);
         break;
       case Kind::Other:
         break;
     }
   }
-  std::stable_sort(items_.begin(), items_.end(),
-                   [](const WorldItem& a, const WorldItem& b) { return a.sortingOrder < b.sortingOrder; });
+  std::stable_sort(items_.begin(), items_.end(), [](const WorldItem& a, const WorldItem& b) {
+    if (a.groupOrder != b.groupOrder) return a.groupOrder < b.groupOrder;
+    if (a.group != b.group) return a.group < b.group;
+    if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+    return !a.member && b.member;  // at one order the top sprite comes first
+  });
   if (camera) list.clearColor = camera->backgroundColor;
 
   AddBackgroundImages(scene, list);
@@ -79,16 +83,40 @@ void DrawListBuilder::Build(Scene& scene, const DrawPasses& passes, int outputWi
   view.halfWidthPx = static_cast<float>(outputWidthPx) / 2;
   view.halfHeightPx = view.heightPx / 2;
   for (const WorldItem& item : items_) {
+    if (item.groupAlpha <= 0) continue;
     if (item.kind == Kind::Particles)
-      AddParticles(static_cast<const ParticleSystem&>(*item.component), view, list);
+      AddParticles(static_cast<const ParticleSystem&>(*item.component), item.groupAlpha, view, list);
     else
-      AddSprite(static_cast<const SpriteRenderer&>(*item.component), view, list);
+      AddSprite(static_cast<const SpriteRenderer&>(*item.component), item.groupAlpha, view, list);
   }
 
   passes.Run(scene, list);
 }
 
-void DrawListBuilder::AddSprite(const SpriteRenderer& renderer, const WorldView& view, DrawList& list) {
+const SpriteRenderer* DrawListBuilder::LayerTop(const Object& object) {
+  const SpriteRenderer* top = nullptr;
+  for (const Object* o = object.parent(); o; o = o->parent())
+    if (auto* sprite = o->GetBehaviour<SpriteRenderer>(); sprite && sprite->enabled()) top = sprite;
+  return top;
+}
+
+void DrawListBuilder::AddItem(const Behaviour& component, Kind kind, int sortingOrder) {
+  const SpriteRenderer* top = LayerTop(component.object());
+  // Groups are numbered by their first item in creation order. A member joins its top
+  // sprite's group: the top sprite (or another member) is found a few items back, since a
+  // decoration is made right after its body.
+  int group = static_cast<int>(items_.size());
+  if (top)
+    for (auto it = items_.rbegin(); it != items_.rend(); ++it)
+      if (it->component == top || it->top == top) {
+        group = it->group;
+        break;
+      }
+  items_.push_back({top ? top->sortingOrder : sortingOrder, group, sortingOrder, top != nullptr,
+                    top ? top->color.a : 1.0f, top, kind, &component});
+}
+
+void DrawListBuilder::AddSprite(const SpriteRenderer& renderer, float alpha, const WorldView& view, DrawList& list) {
   const Sprite& sprite = *renderer.sprite;
   Vec2 size = sprite.SizeUnits();
   float x0 = -sprite.pivot.x * size.x, x1 = x0 + size.x;
@@ -113,10 +141,11 @@ void DrawListBuilder::AddSprite(const SpriteRenderer& renderer, const WorldView&
   quad.uv[2] = 1 - u0;
   quad.uv[3] = 1 - v0;
   quad.color = renderer.color;
+  quad.color.a *= alpha;
   list.AddQuad(quad, renderer.sprite);
 }
 
-void DrawListBuilder::AddParticles(const ParticleSystem& system, const WorldView& view, DrawList& list) {
+void DrawListBuilder::AddParticles(const ParticleSystem& system, float alpha, const WorldView& view, DrawList& list) {
   Vec2 size = system.sprite->SizeUnits();
   float longer = std::max(size.x, size.y);
   if (longer <= 0) return;
@@ -132,6 +161,7 @@ void DrawListBuilder::AddParticles(const ParticleSystem& system, const WorldView
     quad.corners[2] = {sx + halfW, sy - halfH};
     quad.corners[3] = {sx - halfW, sy - halfH};
     quad.color = p.color;
+    quad.color.a *= alpha;
     list.AddQuad(quad, system.sprite);
   }
 }

@@ -6,6 +6,13 @@
 // engine owns one builder and its passes (Engine::BuildDrawList, Engine::AddDrawPass);
 // the backend draws the list afterwards. A pass reads the output size from the list and
 // asks list.IsOpaque whether a quad may be drawn without blending.
+//
+// Layering: a renderer on an object below another object's SpriteRenderer (an enemy's
+// visor, eyes, glow) is part of the topmost such sprite's picture. It draws next to that
+// sprite, not among the whole world's orders: the group takes its place by the top
+// sprite's order and creation, and inside the group the members go by their own orders
+// (below the top sprite's order before it, the rest after it). Each member's alpha is
+// multiplied by the top sprite's alpha, so a decoration fades with the body it sits on.
 
 #include <typeinfo>
 #include <utility>
@@ -15,6 +22,7 @@
 
 class Behaviour;
 class Camera;
+class Object;
 class ParticleSystem;
 class SpriteRenderer;
 
@@ -63,14 +71,23 @@ class DrawListBuilder {
  private:
   enum class Kind : uint8_t { Other, Camera, Sprite, Particles };
   struct WorldItem {
-    int sortingOrder;
+    int groupOrder;    // sorting order of the group's top sprite (its own for a lone item)
+    int group;         // the group's place in creation order
+    int sortingOrder;  // its own order inside the group
+    bool member;       // layered on a top sprite, not the top sprite itself
+    float groupAlpha;  // the top sprite's alpha for a member, 1 otherwise
+    const SpriteRenderer* top;  // the group's top sprite for a member
     Kind kind;
     const Behaviour* component;  // of the kind named by kind
   };
 
+  // The topmost enabled SpriteRenderer on an ancestor of object, or nullptr.
+  static const SpriteRenderer* LayerTop(const Object& object);
+  void AddItem(const Behaviour& component, Kind kind, int sortingOrder);
+
   Kind KindOf(const Behaviour& behaviour);
-  void AddSprite(const SpriteRenderer& renderer, const WorldView& view, DrawList& list);
-  void AddParticles(const ParticleSystem& system, const WorldView& view, DrawList& list);
+  void AddSprite(const SpriteRenderer& renderer, float alpha, const WorldView& view, DrawList& list);
+  void AddParticles(const ParticleSystem& system, float alpha, const WorldView& view, DrawList& list);
 
   // What each concrete behaviour type is to the builder, found once per type: type_info
   // pointers compare in one step where a failed dynamic_cast walks the class hierarchy.

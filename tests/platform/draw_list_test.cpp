@@ -115,6 +115,68 @@ TEST_F(DrawListTest, ManySpritesSharingOrdersKeepCreationOrderWithinEachOrder) {
   EXPECT_EQ(drawn, expected);
 }
 
+// Decorations: a sprite on an object under another sprite's object (an enemy's visor)
+// draws in that sprite's group, next to it, not among the whole world's orders.
+struct LayerSprite {
+  int parent;   // index of an earlier sprite whose object is the parent; -1: a root
+  int order;
+  float alpha = 1;
+};
+struct LayerCase {
+  const char* name;
+  std::vector<LayerSprite> sprites;  // red = 0.1 * (index + 1)
+  std::vector<float> expectedReds;
+  std::vector<float> expectedAlphas;  // drawn alphas, in paint order; empty: not checked
+};
+
+void PrintTo(const LayerCase& c, std::ostream* out) { *out << c.name; }
+
+class DrawListLayerTest : public DrawListTest, public ::testing::WithParamInterface<LayerCase> {};
+
+TEST_P(DrawListLayerTest, ADecorationDrawsBetweenItsOwnSpriteAndTheNextAndFadesWithIt) {
+  const LayerCase& c = GetParam();
+  std::vector<SpriteRenderer*> made;
+  for (size_t i = 0; i < c.sprites.size(); ++i) {
+    const LayerSprite& s = c.sprites[i];
+    Object& o = scene().CreateObject("Sprite", s.parent >= 0 ? &made[static_cast<size_t>(s.parent)]->object() : nullptr);
+    auto* r = o.AddBehaviour<SpriteRenderer>();
+    r->sprite = sprite;
+    r->color = {0.1f * static_cast<float>(i + 1), 0, 0, s.alpha};
+    r->sortingOrder = s.order;
+    made.push_back(r);
+  }
+  Build();
+  std::vector<float> reds = Reds();
+  ASSERT_EQ(reds.size(), c.expectedReds.size());
+  for (size_t i = 0; i < reds.size(); ++i) EXPECT_FLOAT_EQ(reds[i], c.expectedReds[i]) << "quad " << i;
+  for (size_t i = 0; i < c.expectedAlphas.size() && i < list.commands.size(); ++i)
+    EXPECT_FLOAT_EQ(list.commands[i].quad.color.a, c.expectedAlphas[i]) << "quad " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layers, DrawListLayerTest,
+    ::testing::Values(
+        // Two small enemies (order 1) with visors (8) and a bigger one (order 2) made after
+        // them: each visor sits on its own body, and the bigger body covers both.
+        LayerCase{"visor above its body below the next body", {{-1, 2}, {-1, 1}, {1, 8}, {-1, 1}, {3, 8}},
+                  {0.2f, 0.3f, 0.4f, 0.5f, 0.1f}, {}},
+        LayerCase{"same order bodies keep creation order with their decorations", {{-1, 1}, {-1, 1}, {0, 8}, {1, 8}},
+                  {0.1f, 0.3f, 0.2f, 0.4f}, {}},
+        // A glow below its body's order goes just under the body; a child of the glow with a
+        // high order still belongs to the body's group.
+        LayerCase{"glow under, horizon over", {{-1, 3}, {0, 0}, {1, 8}, {-1, 4}}, {0.2f, 0.1f, 0.3f, 0.4f}, {}},
+        LayerCase{"a decoration at its body's order comes after it", {{-1, 5}, {0, 5}}, {0.1f, 0.2f}, {}},
+        // The death fade: the body at alpha 0.5 takes its decorations to half their own.
+        LayerCase{"a fading body fades its decorations", {{-1, 1, 0.5f}, {0, 8, 1}, {1, 9, 0.5f}},
+                  {0.1f, 0.2f, 0.3f}, {0.5f, 0.5f, 0.25f}},
+        LayerCase{"a body that is gone takes its decorations with it", {{-1, 1, 0}, {0, 8}, {-1, 2}}, {0.3f}, {}}),
+    [](const auto& testInfo) {
+      std::string name = testInfo.param.name;
+      for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
+
 TEST_F(DrawListTest, AQuadLandsAtItsWorldPlaceInOutputPixelsWithYDown) {
   AddSprite(Color::Red(), 0, {1, 2, 0});  // 1 x 0.5 units: 96 x 48 px around (366, 288) from the top
   Build();

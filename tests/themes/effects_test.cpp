@@ -247,6 +247,46 @@ TEST_F(EffectsTest, MouthAndRobotReadTheirDecoration) {
   EXPECT_EQ(visor.color, Color::Red());
 }
 
+// A robot's visor on a dying enemy: drawn right after its own body and before the
+// bigger kind made earlier, at the body's fading alpha, frame by frame to nothing.
+TEST_F(EffectsTest, ADyingEnemysDecorationDrawsOnItsBodyAndFadesWithIt) {
+  UseTheme("Robot", [](Theme& t) { t.childPrefab = Decoration(true); });
+  Enemy* big = PlaceEnemy(2, {0, 0});
+  Enemy* small = PlaceEnemy(0, {0, 0});
+  SpriteRenderer& bigBody = SpriteOf(*big);
+  SpriteRenderer& smallBody = SpriteOf(*small);
+  SpriteRenderer& smallVisor = *Decor(*small).GetBehaviour<SpriteRenderer>();
+  SpriteRenderer& bigVisor = *Decor(*big).GetBehaviour<SpriteRenderer>();
+  bigBody.sortingOrder = 3;
+  smallBody.sortingOrder = 1;
+  smallVisor.sortingOrder = bigVisor.sortingOrder = 8;  // above every kind, as the themes author it
+  small->Die(true);
+  DrawList list;
+  float lastAlpha = 2;
+  for (int frame = 0; frame < 12; ++frame) {
+    Frame();
+    if (!small->object().GetBehaviour<SpriteRenderer>()) break;
+    engine.BuildDrawList(540, 960, list);
+    std::vector<const Sprite*> order;
+    std::vector<float> alphas;
+    for (const DrawCommand& c : list.commands) {
+      order.push_back(c.quad.sprite);
+      alphas.push_back(c.quad.color.a);
+    }
+    const float body = smallBody.color.a;
+    if (body <= 0) break;
+    // small body, its visor, then the bigger body and its visor.
+    ASSERT_EQ(order.size(), 4u) << "frame " << frame;
+    EXPECT_EQ(order[0], smallBody.sprite.get());
+    EXPECT_EQ(order[1], smallVisor.sprite.get());
+    EXPECT_EQ(order[2], bigBody.sprite.get());
+    EXPECT_FLOAT_EQ(alphas[1], body * smallVisor.color.a) << "frame " << frame;
+    EXPECT_LT(alphas[1], lastAlpha) << "frame " << frame;
+    lastAlpha = alphas[1];
+  }
+  EXPECT_LT(lastAlpha, 0.5f) << "the visor faded out with the body";
+}
+
 TEST_F(EffectsTest, AnEffectWithoutTheDecorationItReadsLeavesTheEnemyAsItIs) {
   for (const char* effect : {"Alien", "Blackhole", "Eyeball", "Mouth", "Robot"}) {
     SCOPED_TRACE(effect);
