@@ -473,8 +473,8 @@ std::unique_ptr<SqliteSavedValues::Impl> SqliteSavedValues::Impl::Unwritable(
 }
 
 std::unique_ptr<SavedValues> SqliteSavedValues::Open(const std::string& path, SqliteSavedValuesOptions options) {
-  auto wrap = [](std::unique_ptr<Impl> impl) {
-    return std::unique_ptr<SavedValues>(new SqliteSavedValues(std::move(impl)));
+  auto wrap = [](std::unique_ptr<Impl> opened) {
+    return std::unique_ptr<SavedValues>(new SqliteSavedValues(std::move(opened)));
   };
   std::error_code error;
   fs::path directory = fs::path(path).parent_path();
