@@ -38,9 +38,9 @@ namespace {
 using namespace ui_style;
 
 constexpr float kBarHeight = 248;  // the bottom bar with the three view buttons
-constexpr float kReferenceHeight = Canvas::kReferenceResolution.y;
-// The settings box's share of the right panel's height: 640 units above the bar.
-constexpr float kSettingsShare = 640 / (kReferenceHeight - kBarHeight);
+// The settings box at the foot of the right panel, under the theme shop, which takes the
+// rest of the panel's height.
+constexpr float kSettingsHeight = 640;
 
 // A pop-up box in the middle of the screen, hidden and at scale 0 as built; StartUI's
 // ShowMenu grows it in.
@@ -108,7 +108,7 @@ struct HomeView {
 
 HomeView BuildHome(UiBuilder& b, StartUI& ui, const GameContent& content) {
   HomeView home;
-  RectTransform* view = b.Fill(nullptr, "Home");
+  RectTransform* view = b.Column(nullptr, "Home");
   Object* v = &view->object();
   // The title: the logo word over a violet shadow, the pinwheel turning behind it.
   b.Text(b.At(v, "TitleShadow", {0.5f, 1}, {960, 240}, {8, -296}), "Popwave", kLogoSize, kViolet);
@@ -141,17 +141,27 @@ HomeView BuildHome(UiBuilder& b, StartUI& ui, const GameContent& content) {
   return home;
 }
 
-// A side panel over the home view, above the bottom bar; the slide menu moves it sideways
-// by its own width.
-RectTransform* SidePanel(UiBuilder& b, const std::string& name) {
-  RectTransform* panel = b.Span(nullptr, name, {0, kBarHeight / kReferenceHeight}, {1, 1});
+// A side panel over the home view: its sheet covers the whole screen (the bar draws over
+// its foot) and the slide menu moves it sideways by its own width. Its "Body", the safe
+// area above the bottom bar, holds a phone-shaped column for the panel's content.
+struct Side {
+  RectTransform* panel;
+  RectTransform* safe;  // fitted to the safe area by the menu's SafeArea
+  Object* column;
+};
+Side SidePanel(UiBuilder& b, const std::string& name) {
+  RectTransform* panel = b.Fill(nullptr, name);
   b.Image(panel, kSheet);
+  RectTransform* safe = b.Fill(&panel->object(), "SafeArea");
+  RectTransform* body = b.Rect(&safe->object(), "Body");
+  body->Stretch(0, kBarHeight, 0, 0);
+  Object* column = &b.Column(&body->object())->object();
   panel->object().SetActive(false);  // the slide menu shows it when it slides in
-  return panel;
+  return {panel, safe, column};
 }
 
 void BuildSettings(UiBuilder& b, Object& parent, StartUI& ui, Object& confirm, UpgradeUI& upgrades) {
-  RectTransform* box = b.Span(&parent, "Settings", {0, 0}, {1, kSettingsShare});
+  RectTransform* box = b.At(&parent, "Settings", {0.5f, 0}, {Canvas::kColumnWidth, kSettingsHeight});
   RectTransform* inner = b.Rect(&box->object(), "Box");
   inner->Stretch(48, 32, 48, 16);
   b.PanelImage(inner, kPanel);
@@ -177,17 +187,24 @@ struct Bar {
   RectTransform* indicator = nullptr;
 };
 
+// The bottom bar: its ground reaches the screen's sides and foot (under a home bar), its
+// buttons and indicator sit in the phone column at the foot of the safe area. Its object is
+// a safe-area layer that the caller fits.
 Bar BuildBar(UiBuilder& b) {
   Bar bar;
-  RectTransform* strip = b.Span(nullptr, "NavBar", {0, 0}, {1, kBarHeight / Canvas::kReferenceResolution.y});
-  b.Image(strip, kPanel);
-  bar.object = &strip->object();
-  bar.left = b.PillButton(bar.object, "UpgradesButton", {0.5f, 0.5f}, {296, 112}, {-360, -8}, "UPGRADES", kGold,
+  RectTransform* layer = b.Fill(nullptr, "NavBar");
+  bar.object = &layer->object();
+  RectTransform* strip = b.Span(bar.object, "Strip", {0, 0}, {1, 0});
+  strip->pivot = {0.5f, 0};
+  strip->sizeDelta = {0, kBarHeight};
+  b.Bleed(&strip->object(), "Ground", kPanel, true, true, true, false);
+  Object* column = &b.Column(&strip->object())->object();
+  bar.left = b.PillButton(column, "UpgradesButton", {0.5f, 0.5f}, {296, 112}, {-360, -8}, "UPGRADES", kGold,
                           kTinySize);
-  bar.home = b.PillButton(bar.object, "HomeButton", {0.5f, 0.5f}, {296, 112}, {0, -8}, "HOME", kInk, kTinySize);
-  bar.right = b.PillButton(bar.object, "ThemesButton", {0.5f, 0.5f}, {296, 112}, {360, -8}, "THEMES", kViolet,
+  bar.home = b.PillButton(column, "HomeButton", {0.5f, 0.5f}, {296, 112}, {0, -8}, "HOME", kInk, kTinySize);
+  bar.right = b.PillButton(column, "ThemesButton", {0.5f, 0.5f}, {296, 112}, {360, -8}, "THEMES", kViolet,
                            kTinySize);
-  RectTransform* track = b.Span(bar.object, "IndicatorTrack", {0, 1}, {1, 1});
+  RectTransform* track = b.Span(column, "IndicatorTrack", {0, 1}, {1, 1});
   track->sizeDelta = {0, 16};
   track->pivot = {0.5f, 1};
   track->anchoredPosition = {0, -16};
@@ -199,12 +216,15 @@ Bar BuildBar(UiBuilder& b) {
 }
 
 // The menu tutorial's layer and pages; nextOut receives its control.
-MenuTutorial* BuildMenuTutorial(UiBuilder& b, const GameContent& content, Button** nextOut) {
+// safeOut receives the layer's part that the caller fits to the safe area.
+MenuTutorial* BuildMenuTutorial(UiBuilder& b, const GameContent& content, Button** nextOut, RectTransform** safeOut) {
   RectTransform* layer = b.Fill(nullptr, "MenuTutorial");
   b.Image(layer, {0, 0, 0, 0.45f});
   layer->object().SetActive(false);  // hidden as built; the start menu shows it
+  RectTransform* safe = b.Fill(&layer->object(), "SafeArea");
+  *safeOut = safe;
   // Each page is a whole card that grows in when shown; the shared control sits over them.
-  RectTransform* box = b.At(&layer->object(), "Box", {0.5f, 0.5f}, {880, 720});
+  RectTransform* box = b.At(&safe->object(), "Box", {0.5f, 0.5f}, {880, 720});
   std::vector<Object*> pages;
   for (size_t i = 0; i < content.menuPages.size(); ++i) {
     RectTransform* page = b.Fill(&box->object(), "Page" + std::to_string(i));
@@ -240,41 +260,51 @@ void BuildMenuScene(Scene& scene, const GameContent& content) {
   Object& root = scene.CreateObject("Menu");
   root.SetActive(false);  // wired before the start menu wakes and makes its decisions
   root.AddBehaviour<Canvas>();
-  // Everything the player reads or presses stays inside the safe area; the overlay and the
-  // cover fill the whole screen.
+  // Everything the player reads or presses stays inside the safe area, in a column of phone
+  // proportions; the sheets, the bar's ground, the overlay and the cover reach the screen's
+  // edges. Each layer that holds controls is fitted to the safe area by one SafeArea.
   UiBuilder screen(scene, root, content.hud);
   RectTransform* safe = screen.Fill(nullptr, "SafeArea");
-  root.AddBehaviour<SafeArea>()->panels = {safe};
+  auto* safeArea = root.AddBehaviour<SafeArea>();
   UiBuilder b(scene, safe->object(), content.hud, screen.icons());
   auto* ui = root.AddBehaviour<StartUI>();
   for (const ExternalLink& link : content.links) ui->links.push_back(link.url);
   ui->neutralUpgradeValues = UpgradeUI::NeutralValues(content.upgrades);
 
   HomeView home = BuildHome(b, *ui, content);
-  RectTransform* left = SidePanel(b, "LeftPanel");
-  RectTransform* right = SidePanel(b, "RightPanel");
-  UpgradeUI& upgrades = BuildUpgradePanel(b.Span(&left->object(), "UpgradeShop", {0, 0}, {1, 1})->object(), content);
-  BuildThemePanel(b.Span(&right->object(), "ThemeShop", {0, kSettingsShare}, {1, 1})->object(), content);
-  Bar bar = BuildBar(b);
+  const Side left = SidePanel(screen, "LeftPanel");
+  const Side right = SidePanel(screen, "RightPanel");
+  UpgradeUI& upgrades = BuildUpgradePanel(screen.Fill(left.column, "UpgradeShop")->object(), content);
+  RectTransform* themeShop = screen.Rect(right.column, "ThemeShop");
+  themeShop->Stretch(0, kSettingsHeight, 0, 0);
+  BuildThemePanel(themeShop->object(), content);
+  Bar bar = BuildBar(screen);
   auto* slide = bar.object->AddBehaviour<SlideMenu>();
-  slide->left = left;
-  slide->right = right;
+  slide->left = left.panel;
+  slide->right = right.panel;
   slide->bar = bar.indicator;
   slide->leftBtn = bar.left;
   slide->rightBtn = bar.right;
   slide->homeBtn = bar.home;
 
+  // Says so while progress cannot be saved (a read-only or full disk); never takes a touch.
+  RectTransform* noticeArea = screen.Fill(nullptr, "NoticeArea");
+  Object& notice = scene.CreateObject("SaveNotice", &noticeArea->object());
+  notice.AddBehaviour<SaveNotice>()->backing = content.hud.pill;
+
   // The pop-ups over the overlay that keeps touches from everything under them.
   RectTransform* overlay = screen.Overlay("NoTouchOverlay");
   overlay->object().SetActive(false);
   ui->noTouchOverlay = &overlay->object();
-  const Question erase = Ask(screen, *ui, "ConfirmErase", "ERASE ALL?",
+  RectTransform* popUpArea = screen.Fill(nullptr, "PopUpArea");
+  UiBuilder popUps(scene, popUpArea->object(), content.hud, screen.icons());
+  const Question erase = Ask(popUps, *ui, "ConfirmErase", "ERASE ALL?",
                              "Cash, upgrades, themes and both tutorials go back to the start. This cannot be undone.",
                              {"EraseConfirmButton", "ERASE", kCoral}, {"EraseCancelButton", "KEEP", kMint});
   erase.yes->onClick.AddListener([ui] { ui->EraseAllProgress(); });
-  BuildSettings(b, right->object(), *ui, *erase.box, upgrades);
+  BuildSettings(screen, *right.column, *ui, *erase.box, upgrades);
 
-  const Question ad = Ask(screen, *ui, "Ad", "CHILL MODE",
+  const Question ad = Ask(popUps, *ui, "Ad", "CHILL MODE",
                           "No timer and no quota: pop bubbles for as long as you like. Try a relaxed run!",
                           {"AdTryButton", "TRY IT", kMint}, {"AdCloseButton", "LATER", kSky});
   Object* a = ad.box;
@@ -284,14 +314,15 @@ void BuildMenuScene(Scene& scene, const GameContent& content) {
   });
   ui->ad = a;
 
-  const Question quit = Ask(screen, *ui, "QuitQuestion", "QUIT?",
+  const Question quit = Ask(popUps, *ui, "QuitQuestion", "QUIT?",
                             "Leave Popwave for now? Everything you earned is saved.",
                             {"QuitConfirmButton", "QUIT", kCoral}, {"QuitCancelButton", "KEEP PLAYING", kMint});
   quit.yes->onClick.AddListener([] { Application::Quit(); });
   ui->quitQuestion = quit.box;
 
   Button* menuTutorialNext = nullptr;
-  ui->menuTut = BuildMenuTutorial(screen, content, &menuTutorialNext);
+  RectTransform* menuTutorialSafe = nullptr;
+  ui->menuTut = BuildMenuTutorial(screen, content, &menuTutorialNext, &menuTutorialSafe);
   ui->menuTut->startUI = ui;
   // A swipe on a pop-up or on the menu tutorial's pages leaves the panels behind them alone.
   slide->blockers = {&overlay->object(), &ui->menuTut->object()};
@@ -300,9 +331,8 @@ void BuildMenuScene(Scene& scene, const GameContent& content) {
   ui->disabledObjectsBeforeTutorial = {bar.object, home.chill};
   ui->chillModeSwitch = home.chill;
 
-  // Says so while progress cannot be saved (a read-only or full disk); never takes a touch.
-  Object& notice = scene.CreateObject("SaveNotice", &safe->object());
-  notice.AddBehaviour<SaveNotice>()->backing = content.hud.pill;
+  safeArea->panels = {safe, left.safe, right.safe, bar.object->GetBehaviour<RectTransform>(), noticeArea, popUpArea,
+                      menuTutorialSafe};
 
   // The cover, last so it draws over everything.
   ui->sceneAnim = screen.SceneCover();

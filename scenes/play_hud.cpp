@@ -1,6 +1,7 @@
 #include "scenes/play_hud.h"
 
 #include <string>
+#include <vector>
 
 #include "gameplay/controls.h"
 #include "gameplay/game.h"
@@ -23,6 +24,7 @@
 #include "scenes/ui_builder.h"
 #include "scenes/ui_style.h"
 #include "util/back_press.h"
+#include "util/safe_area.h"
 
 namespace {
 using namespace ui_style;
@@ -61,10 +63,12 @@ Button* BuildGameOver(UiBuilder& b, GameUI& hud) {
 // The pause panel: resume, sound, back to the menu and, in chill mode, the end of the run.
 // Leaving it by MENU or END RUN closes it first: time runs again under the cover. Returns
 // its RESUME control.
-Button* BuildPausePanel(UiBuilder& b, GameUI& hud, Game& game) {
+Button* BuildPausePanel(UiBuilder& b, GameUI& hud, Game& game, std::vector<RectTransform*>& safeAreas) {
   GameUI* ui = &hud;
   RectTransform* pausePanel = b.Overlay("PausePanel");
-  RectTransform* pauseBox = b.At(&pausePanel->object(), "Box", {0.5f, 0.5f}, {760, Game::chillMode ? 840.0f : 704.0f});
+  RectTransform* safe = b.Fill(&pausePanel->object(), "SafeArea");
+  safeAreas.push_back(safe);
+  RectTransform* pauseBox = b.At(&safe->object(), "Box", {0.5f, 0.5f}, {760, Game::chillMode ? 840.0f : 704.0f});
   b.PanelImage(pauseBox, kPanel);
   b.Text(b.At(&pauseBox->object(), "Title", {0.5f, 1}, {600, 120}, {0, -96}), "PAUSED", kTitleSize, kInk);
   ui->pausePanel = &pausePanel->object();
@@ -92,10 +96,13 @@ Button* BuildPausePanel(UiBuilder& b, GameUI& hud, Game& game) {
 
 // The tutorial panel, hidden as saved; the wave loop shows it when a run asks for it.
 // Returns its dismiss control.
-Button* BuildTutorialPanel(UiBuilder& b, const GameContent& content, Game& game, PlayHud& hud) {
+Button* BuildTutorialPanel(UiBuilder& b, const GameContent& content, Game& game, PlayHud& hud,
+                           std::vector<RectTransform*>& safeAreas) {
   RectTransform* tutorialLayer = b.Fill(nullptr, "Tutorial");
   b.Image(tutorialLayer, {0, 0, 0, 0.35f});
-  RectTransform* tutorialBox = b.At(&tutorialLayer->object(), "Box", {0.5f, 0.5f}, {880, 560}, {0, -120});
+  RectTransform* safe = b.Fill(&tutorialLayer->object(), "SafeArea");
+  safeAreas.push_back(safe);
+  RectTransform* tutorialBox = b.At(&safe->object(), "Box", {0.5f, 0.5f}, {880, 560}, {0, -120});
   b.PanelImage(tutorialBox, kPanel);
   RectTransform* textRect = b.Rect(&tutorialBox->object(), "Text");
   textRect->Stretch(64, 200, 64, 56);
@@ -123,8 +130,17 @@ void ShowPopRewards(Controls& controls, GameUI& ui) {
 PlayHud BuildPlayHud(Scene& scene, const GameContent& content, Game& game) {
   Object& root = scene.CreateObject("HUD");
   auto* canvas = root.AddBehaviour<Canvas>();
-  UiBuilder b(scene, root, content.hud);
+  // The HUD's controls and labels sit in a phone-shaped column inside the safe area
+  // ("SafeArea", fitted by the SafeArea behaviour); the pop-up, the dimming layers and the
+  // cover use the whole screen.
+  UiBuilder screen(scene, root, content.hud);
+  RectTransform* safe = screen.Fill(nullptr, "SafeArea");
+  std::vector<RectTransform*> safeAreas{safe};
+  RectTransform* column = screen.Column(&safe->object());
+  UiBuilder b(scene, column->object(), content.hud, screen.icons());
   PlayHud hud;
+  hud.safeArea = safe;
+  hud.column = column;
   GameUI* ui = hud.ui = root.AddBehaviour<GameUI>();
   ui->canvas = canvas;
   game.gameUI = ui;
@@ -155,7 +171,7 @@ PlayHud BuildPlayHud(Scene& scene, const GameContent& content, Game& game) {
   ui->bossWaveBanner = &boss->object();
 
   // The cash pop-up, anchored at the lower-left corner so a world point places it.
-  RectTransform* indicator = b.At(nullptr, "CashPopUp", {0, 0}, {400, 96});
+  RectTransform* indicator = screen.At(nullptr, "CashPopUp", {0, 0}, {400, 96});
   indicator->pivot = {0.5f, 0.5f};
   b.Text(indicator, "", kTextSize, kGold);
   indicator->object().AddBehaviour<GroupAlpha>()->blocksTouches = false;
@@ -171,9 +187,10 @@ PlayHud BuildPlayHud(Scene& scene, const GameContent& content, Game& game) {
   // Hence the order below: the game-over panel, then the cover, then the two panels that
   // stop time, each drawn over what was built before it.
   Button* overMenu = BuildGameOver(b, *ui);
-  ui->sceneAnim = b.SceneCover();
-  Button* resume = BuildPausePanel(b, *ui, game);
-  Button* next = BuildTutorialPanel(b, content, game, hud);
+  ui->sceneAnim = screen.SceneCover();
+  Button* resume = BuildPausePanel(screen, *ui, game, safeAreas);
+  Button* next = BuildTutorialPanel(screen, content, game, hud, safeAreas);
+  root.AddBehaviour<SafeArea>()->panels = safeAreas;
 
   // The device's back press: the message's control, RESUME, the game-over panel's MENU or
   // the pause control, whichever a finger could press (nothing while the cover leaves).

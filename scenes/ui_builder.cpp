@@ -6,7 +6,9 @@
 #include "platform/button.h"
 #include "platform/object.h"
 #include "platform/scene.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/screen_bleed.h"
 #include "play_ui/scene_animation.h"
 #include "util/trace.h"
 
@@ -40,6 +42,24 @@ RectTransform* UiBuilder::Span(Object* parent, const std::string& name, Vec2 anc
   rt->anchorMin = anchorMin;
   rt->anchorMax = anchorMax;
   rt->sizeDelta = {0, 0};
+  return rt;
+}
+
+RectTransform* UiBuilder::Column(Object* parent, const std::string& name) {
+  RectTransform* rt = Span(parent, name, {0.5f, 0}, {0.5f, 1});
+  rt->sizeDelta = {Canvas::kColumnWidth, 0};
+  return rt;
+}
+
+RectTransform* UiBuilder::Bleed(Object* parent, const std::string& name, Color color, bool left, bool bottom,
+                                bool right, bool top) {
+  RectTransform* rt = Fill(parent, name);
+  auto* bleed = rt->object().AddBehaviour<ScreenBleed>();
+  bleed->left = left;
+  bleed->bottom = bottom;
+  bleed->right = right;
+  bleed->top = top;
+  Image(rt, color);
   return rt;
 }
 
@@ -117,7 +137,8 @@ ToggleButton* UiBuilder::SoundToggle(Object* parent, Vec2 size, Vec2 position) {
 }
 
 SceneAnimation* UiBuilder::SceneCover() {
-  RectTransform* cover = At(nullptr, "SceneCover", {0.5f, 0.5f}, {200, 200});
+  // 20 times 280 units: a disc that covers a canvas of up to 4800 x 2400 (21:9 either way).
+  RectTransform* cover = At(nullptr, "SceneCover", {0.5f, 0.5f}, {280, 280});
   Image(cover, kCover, sprites_.disc)->raycastTarget = false;
   cover->object().SetLocalScale(Vec3::One() * 20);
   return cover->object().AddBehaviour<SceneAnimation>();

@@ -40,6 +40,14 @@ class UiBuilder {
   // Covers the anchors' span of parent (fractions of its width and height).
   RectTransform* Span(Object* parent, const std::string& name, Vec2 anchorMin, Vec2 anchorMax);
 
+  // The phone-shaped column of a view, centred in parent at its full height and
+  // Canvas::kColumnWidth wide (the whole width of a phone in portrait).
+  RectTransform* Column(Object* parent, const std::string& name = "Column");
+  // A background under parent that reaches past it to the screen's edges on the sides
+  // named, by the safe area's insets there (see ScreenBleed).
+  RectTransform* Bleed(Object* parent, const std::string& name, Color color, bool left = true, bool bottom = true,
+                       bool right = true, bool top = true);
+
   static UiImage* Image(RectTransform* rt, Color color, SpriteRef sprite = nullptr,
                         UiImage::Type type = UiImage::Type::Simple, UiBorder border = {});
   UiImage* Pill(RectTransform* rt, Color color);
