@@ -9,6 +9,7 @@
 #include "menu/start_ui.h"
 #include "menu/theme_ui.h"
 #include "menu/upgrade_ui.h"
+#include "menu/view_tabs.h"
 #include "util/toggle_button.h"
 #include "platform/application.h"
 #include "platform/button.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_image.h"
 #include "play_ui/scene_animation.h"
+#include "play_ui/tutorial.h"
 #include "scenes/content.h"
 #include "scenes/scenes.h"
 #include "scenes/theme_panel.h"
@@ -40,7 +42,7 @@ using namespace ui_style;
 constexpr float kBarHeight = 248;  // the bottom bar with the three view buttons
 // The settings box at the foot of the right panel, under the theme shop, which takes the
 // rest of the panel's height.
-constexpr float kSettingsHeight = 640;
+constexpr float kSettingsHeight = 40 + 96 + 3 * (32 + 136) + 40 + 24;  // 704: the box below, and its foot
 
 // A pop-up box in the middle of the screen, hidden and at scale 0 as built; StartUI's
 // ShowMenu grows it in.
@@ -50,7 +52,7 @@ RectTransform* PopUp(UiBuilder& b, const std::string& name, Vec2 size, const std
   b.PanelImage(box, kPanel);
   b.Text(b.At(&box->object(), "Title", {0.5f, 1}, {size.x - 96, 128}, {0, -96}), title, kTitleSize, kGold);
   RectTransform* body = b.Rect(&box->object(), "Text");
-  body->Stretch(72, 304, 72, 232);
+  body->Stretch(72, 408, 72, 232);  // clear of the answers by 48 units
   Label* label = b.Text(body, text, kSmallSize, kInk, FontWeight::Medium);
   label->wrap = true;
   box->object().SetLocalScale(Vec3::Zero());
@@ -71,9 +73,9 @@ struct Question {
 };
 Question Ask(UiBuilder& b, StartUI& ui, const std::string& name, const std::string& title, const std::string& text,
              Answer yes, Answer no) {
-  Object* box = &PopUp(b, name, {880, 760}, title, text)->object();
-  Question q{box, b.PillButton(box, yes.name, {0.5f, 0}, {600, 112}, {0, 200}, yes.text, yes.color),
-             b.PillButton(box, no.name, {0.5f, 0}, {600, 112}, {0, 64}, no.text, no.color)};
+  Object* box = &PopUp(b, name, {880, 880}, title, text)->object();
+  Question q{box, b.PillButton(box, yes.name, {0.5f, 0}, {600, kTouchHeight}, {0, 224}, yes.text, yes.color),
+             b.PillButton(box, no.name, {0.5f, 0}, {600, kTouchHeight}, {0, 56}, no.text, no.color)};
   StartUI* start = &ui;
   q.no->onClick.AddListener([start, box] { start->HideMenu(box); });
   return q;
@@ -101,6 +103,20 @@ Object& AddDecoration(Scene& scene, const GameContent& content) {
   return wheel;
 }
 
+// The card a new player finds under the start control: what a run asks of them.
+void BuildHowToPlay(UiBuilder& b, Object& view) {
+  RectTransform* card = b.At(&view, "HowToPlay", {0.5f, 0.5f}, {880, 408}, {0, -416});
+  b.PanelImage(card, kPanel)->raycastTarget = false;
+  b.Text(b.At(&card->object(), "Title", {0.5f, 1}, {800, 72}, {0, -40}), "HOW TO PLAY", kSmallSize, kGold);
+  const char* lines[] = {"Hold a bubble: it grows until it pops.", "Pop the wave's quota before its time runs out.",
+                         "Pops pay cash for upgrades and themes."};
+  float top = 136;
+  for (const char* line : lines) {
+    b.Text(b.At(&card->object(), "Line", {0.5f, 1}, {800, 64}, {0, -top}), line, kTinySize, kInk, FontWeight::Medium);
+    top += 80;
+  }
+}
+
 struct HomeView {
   Button* start = nullptr;
   Object* chill = nullptr;
@@ -120,23 +136,35 @@ HomeView BuildHome(UiBuilder& b, StartUI& ui, const GameContent& content) {
   ui.cashText = b.Text(b.Fill(&cash->object(), "Cash"), "", kTextSize, kGold);
   home.start = b.PillButton(v, "StartButton", {0.5f, 0.5f}, {640, 176}, {0, -64}, "START", kMint, kTitleSize);
   Label* chillLabel = nullptr;
-  Button* chill = b.PillButton(v, "ChillModeButton", {0.5f, 0.5f}, {640, 112}, {0, -264}, "", kSky, kSmallSize,
-                               &chillLabel);
+  Button* chill = b.PillButton(v, "ChillModeButton", {0.5f, 0.5f}, {640, kTouchHeight}, {0, -272}, "", kSky,
+                               kSmallSize, &chillLabel);
   ui.chillModeText = chillLabel;
+  ui.chillModePill = chill->object().GetBehaviour<UiImage>();
+  ui.chillOnPill = kMint;
+  ui.chillOffPill = kOffPill;
+  ui.chillOnInk = kButtonInk;
+  ui.chillOffInk = kSoftInk;
   StartUI* start = &ui;
   chill->onClick.AddListener([start] { start->SetChillMode(!Game::chillMode); });
   home.chill = &chill->object();
 
+  // A new player, who sees neither the bar nor the chill switch, gets the game in three
+  // lines under the start control instead of an empty lower third; the links and the
+  // version move down to where the bar would be.
+  const bool newPlayer = !Tutorial::TutorialWatched();
+  const float linksBase = newPlayer ? 64 : kBarHeight;
+  if (newPlayer) BuildHowToPlay(b, *v);
+
   // The four external links, then the version line, above the bottom bar.
-  const float spacing = 232;
+  const float spacing = 240;
   for (size_t i = 0; i < content.links.size(); ++i) {
     const float x = (static_cast<float>(i) - (static_cast<float>(content.links.size()) - 1) / 2) * spacing;
-    Button* link = b.PillButton(v, "LinkButton" + std::to_string(i), {0.5f, 0}, {208, 80}, {x, kBarHeight + 184},
+    Button* link = b.PillButton(v, "LinkButton" + std::to_string(i), {0.5f, 0}, {216, kTouchHeight}, {x, linksBase + 160},
                                 content.links[i].label, kSoftInk, kTinySize);
     const int index = static_cast<int>(i);
     link->onClick.AddListener([start, index] { start->OpenLink(index); });
   }
-  ui.versionText = b.Text(b.At(v, "Version", {0.5f, 0}, {800, 64}, {0, kBarHeight + 88}), "", kTinySize, kSoftInk,
+  ui.versionText = b.Text(b.At(v, "Version", {0.5f, 0}, {800, 64}, {0, linksBase + 88}), "", kTinySize, kSoftInk,
                           FontWeight::Medium);
   return home;
 }
@@ -160,23 +188,41 @@ Side SidePanel(UiBuilder& b, const std::string& name) {
   return {panel, safe, column};
 }
 
+// The settings box: the title, the sound and vibration switches side by side, then the
+// tutorial and the erase control, on one rhythm of 32 units between rows and 40 at the box's
+// edges.
+constexpr float kSettingsEdge = 40;
+constexpr float kSettingsGap = 32;
+constexpr float kSettingsTitle = 96;
 void BuildSettings(UiBuilder& b, Object& parent, StartUI& ui, Object& confirm, UpgradeUI& upgrades) {
   RectTransform* box = b.At(&parent, "Settings", {0.5f, 0}, {Canvas::kColumnWidth, kSettingsHeight});
   RectTransform* inner = b.Rect(&box->object(), "Box");
-  inner->Stretch(48, 32, 48, 16);
+  inner->Stretch(48, 24, 48, 0);
   b.PanelImage(inner, kPanel);
   Object* in = &inner->object();
-  b.Text(b.At(in, "Title", {0.5f, 1}, {800, 112}, {0, -72}), "SETTINGS", kTitleSize, kInk);
+  float top = kSettingsEdge;
+  b.Text(b.At(in, "Title", {0.5f, 1}, {800, kSettingsTitle}, {0, -top}), "SETTINGS", kTitleSize, kInk);
+  top += kSettingsTitle + kSettingsGap;
   StartUI* start = &ui;
-  b.SoundToggle(in, {640, 112}, {0, -200})->onToggle.AddListener([start] { start->ToggleSound(); });
-  Button* replay = b.PillButton(in, "ReplayTutorialButton", {0.5f, 1}, {640, 112}, {0, -328}, "REPLAY TUTORIAL", kMint);
+  constexpr float kHalf = 420, kHalfOffset = kHalf / 2 + kSettingsGap / 2;
+  ToggleButton* sound = b.SoundToggle(in, {kHalf, kTouchHeight}, {-kHalfOffset, -top}, kSmallSize);
+  sound->onToggle.AddListener([start] { start->ToggleSound(); });
+  // Haptic pulses play only while "vibration" reads 1 (a missing key reads 1); the switch
+  // only keeps the saved flag, so it has no action of its own.
+  b.SavedToggle(in, "VibrationToggle", "vibration", "VIBRATION: ON", "VIBRATION: OFF", {kHalf, kTouchHeight},
+                {kHalfOffset, -top}, kSmallSize);
+  top += kTouchHeight + kSettingsGap;
+  Button* replay =
+      b.PillButton(in, "ReplayTutorialButton", {0.5f, 1}, {872, kTouchHeight}, {0, -top}, "REPLAY TUTORIAL", kMint);
   UpgradeUI* shop = &upgrades;
   replay->onClick.AddListener([start, shop] {
     start->DoTutorial();
     shop->SetPowerupValues();
     if (start->sceneAnim) start->sceneAnim->LoadScene(kPlaySceneIndex);
   });
-  Button* erase = b.PillButton(in, "EraseButton", {0.5f, 1}, {640, 112}, {0, -456}, "ERASE PROGRESS", kCoral);
+  top += kTouchHeight + kSettingsGap;
+  Button* erase =
+      b.PillButton(in, "EraseButton", {0.5f, 1}, {872, kTouchHeight}, {0, -top}, "ERASE PROGRESS", kCoral);
   Object* c = &confirm;
   erase->onClick.AddListener([start, c] { start->ShowMenu(c); });
 }
@@ -199,19 +245,29 @@ Bar BuildBar(UiBuilder& b) {
   strip->sizeDelta = {0, kBarHeight};
   b.Bleed(&strip->object(), "Ground", kPanel, true, true, true, false);
   Object* column = &b.Column(&strip->object())->object();
-  bar.left = b.PillButton(column, "UpgradesButton", {0.5f, 0.5f}, {296, 112}, {-360, -8}, "UPGRADES", kGold,
+  bar.left = b.PillButton(column, "UpgradesButton", {0.5f, 0.5f}, {296, kTouchHeight}, {-360, -8}, "UPGRADES", kGold,
                           kTinySize);
-  bar.home = b.PillButton(column, "HomeButton", {0.5f, 0.5f}, {296, 112}, {0, -8}, "HOME", kInk, kTinySize);
-  bar.right = b.PillButton(column, "ThemesButton", {0.5f, 0.5f}, {296, 112}, {360, -8}, "THEMES", kViolet,
+  bar.home = b.PillButton(column, "HomeButton", {0.5f, 0.5f}, {296, kTouchHeight}, {0, -8}, "HOME", kInk, kTinySize);
+  bar.right = b.PillButton(column, "ThemesButton", {0.5f, 0.5f}, {296, kTouchHeight}, {360, -8}, "THEMES", kViolet,
                            kTinySize);
+  // The indicator: a rounded bar (a flat body between two round caps) sliding in a track
+  // across the column's top edge.
+  constexpr float kIndicatorHeight = 16;
   RectTransform* track = b.Span(column, "IndicatorTrack", {0, 1}, {1, 1});
-  track->sizeDelta = {0, 16};
+  track->sizeDelta = {0, kIndicatorHeight};
   track->pivot = {0.5f, 1};
   track->anchoredPosition = {0, -16};
-  b.Image(track, kTrack);
+  b.Image(track, kTrack)->raycastTarget = false;
   bar.indicator = b.Span(&track->object(), "Indicator", {0.333333f, 0}, {0.666666f, 1});
   bar.indicator->sizeDelta = {-48, 0};
-  b.Pill(bar.indicator, kGold)->raycastTarget = false;
+  RectTransform* body = b.Rect(&bar.indicator->object(), "Body");
+  body->Stretch(kIndicatorHeight / 2, 0, kIndicatorHeight / 2, 0);
+  b.Image(body, kGold)->raycastTarget = false;
+  for (const float side : {0.0f, 1.0f}) {
+    RectTransform* cap = b.At(&bar.indicator->object(), side == 0 ? "CapLeft" : "CapRight", {side, 0.5f},
+                              {kIndicatorHeight, kIndicatorHeight});
+    b.Image(cap, kGold, b.sprites().disc)->raycastTarget = false;
+  }
   return bar;
 }
 
@@ -224,22 +280,22 @@ MenuTutorial* BuildMenuTutorial(UiBuilder& b, const GameContent& content, Button
   RectTransform* safe = b.Fill(&layer->object(), "SafeArea");
   *safeOut = safe;
   // Each page is a whole card that grows in when shown; the shared control sits over them.
-  RectTransform* box = b.At(&safe->object(), "Box", {0.5f, 0.5f}, {880, 720});
+  RectTransform* box = b.At(&safe->object(), "Box", {0.5f, 0.5f}, {880, 800});
   std::vector<Object*> pages;
   for (size_t i = 0; i < content.menuPages.size(); ++i) {
     RectTransform* page = b.Fill(&box->object(), "Page" + std::to_string(i));
     b.PanelImage(page, kPanel);
     b.Text(b.At(&page->object(), "Title", {0.5f, 1}, {760, 120}, {0, -96}), content.menuPages[i].title, kTitleSize, kGold);
     RectTransform* text = b.Rect(&page->object(), "Text");
-    text->Stretch(64, 216, 64, 176);
+    text->Stretch(64, 280, 64, 176);
     b.Text(text, content.menuPages[i].text, kSmallSize, kInk, FontWeight::Medium)->wrap = true;
-    b.Text(b.At(&page->object(), "Count", {0.5f, 0}, {400, 56}, {0, 192}),
+    b.Text(b.At(&page->object(), "Count", {0.5f, 0}, {400, 56}, {0, 216}),
            std::to_string(i + 1) + " / " + std::to_string(content.menuPages.size()), kTinySize, kSoftInk,
            FontWeight::Medium);
     page->object().SetActive(false);
     pages.push_back(&page->object());
   }
-  Button* next = b.PillButton(&box->object(), "MenuTutorialNext", {0.5f, 0}, {440, 112}, {0, 64}, "NEXT", kMint);
+  Button* next = b.PillButton(&box->object(), "MenuTutorialNext", {0.5f, 0}, {440, kTouchHeight}, {0, 56}, "NEXT", kMint);
   auto* tutorial = layer->object().AddBehaviour<MenuTutorial>();
   tutorial->menus = std::move(pages);
   next->onClick.AddListener([tutorial] { tutorial->Next(); });
@@ -286,6 +342,15 @@ void BuildMenuScene(Scene& scene, const GameContent& content) {
   slide->leftBtn = bar.left;
   slide->rightBtn = bar.right;
   slide->homeBtn = bar.home;
+  auto* tabs = bar.object->AddBehaviour<ViewTabs>();
+  tabs->slide = slide;
+  const std::pair<Button*, Color> tabButtons[] = {{bar.left, kGold}, {bar.home, kInk}, {bar.right, kViolet}};
+  for (size_t i = 0; i < 3; ++i) {
+    Object& o = tabButtons[i].first->object();
+    tabs->tabs[i] = {o.GetBehaviour<UiImage>(), o.GetChild(0)->GetBehaviour<Label>(), tabButtons[i].second};
+  }
+  tabs->currentInk = kButtonInk;
+  tabs->otherPill = kOffPill;
 
   // Says so while progress cannot be saved (a read-only or full disk); never takes a touch.
   RectTransform* noticeArea = screen.Fill(nullptr, "NoticeArea");

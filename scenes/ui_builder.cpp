@@ -123,17 +123,25 @@ RectTransform* UiBuilder::Overlay(const std::string& name) {
   return rt;
 }
 
-ToggleButton* UiBuilder::SoundToggle(Object* parent, Vec2 size, Vec2 position) {
-  RectTransform* rt = At(parent, "SoundToggle", {0.5f, 1}, size, position);
+ToggleButton* UiBuilder::SavedToggle(Object* parent, const std::string& name, const std::string& key,
+                                     const std::string& onText, const std::string& offText, Vec2 size,
+                                     Vec2 position, float textSize) {
+  RectTransform* rt = At(parent, name, {0.5f, 1}, size, position);
   Pill(rt, kSky);
-  Traced(rt->object().AddBehaviour<Button>(), "SoundToggle");
+  Traced(rt->object().AddBehaviour<Button>(), name);
   auto* toggle = rt->object().AddBehaviour<ToggleButton>();
-  toggle->boolSaveStore = "sound";  // the pause panel's and the settings' switch are one
-  Text(Fill(&rt->object(), "On"), "SOUND: ON", kTextSize, kButtonInk);
+  toggle->boolSaveStore = key;
+  Text(Fill(&rt->object(), "On"), onText, textSize, kButtonInk);
   RectTransform* off = Fill(&rt->object(), "Off");
-  Text(off, "SOUND: OFF", kTextSize, kButtonInk);
+  Pill(off, kOffPill)->raycastTarget = false;
+  Text(Fill(&off->object(), "Text"), offText, textSize, kSoftInk);
   off->object().SetActive(false);
   return toggle;
+}
+
+ToggleButton* UiBuilder::SoundToggle(Object* parent, Vec2 size, Vec2 position, float textSize) {
+  // The pause panel's and the settings' switch are one setting.
+  return SavedToggle(parent, "SoundToggle", "sound", "SOUND: ON", "SOUND: OFF", size, position, textSize);
 }
 
 SceneAnimation* UiBuilder::SceneCover() {
