@@ -42,7 +42,7 @@ using namespace ui_style;
 constexpr float kBarHeight = 248;  // the bottom bar with the three view buttons
 // The settings box at the foot of the right panel, under the theme shop, which takes the
 // rest of the panel's height.
-constexpr float kSettingsHeight = 40 + 96 + 3 * (32 + 136) + 40 + 24;  // 704: the box below, and its foot
+constexpr float kSettingsHeight = 32 + 112 + 3 * (32 + 136) + 32 + 24;  // 704: the box below, and its foot
 
 // A pop-up box in the middle of the screen, hidden and at scale 0 as built; StartUI's
 // ShowMenu grows it in.
@@ -127,8 +127,8 @@ HomeView BuildHome(UiBuilder& b, StartUI& ui, const GameContent& content) {
   RectTransform* view = b.Column(nullptr, "Home");
   Object* v = &view->object();
   // The title: the logo word over a violet shadow, the pinwheel turning behind it.
-  b.Text(b.At(v, "TitleShadow", {0.5f, 1}, {960, 240}, {8, -296}), "Popwave", kLogoSize, kViolet);
-  b.Text(b.At(v, "Title", {0.5f, 1}, {960, 240}, {0, -288}), "Popwave", kLogoSize, kInk);
+  b.Text(b.At(v, "TitleShadow", {0.5f, 1}, {960, 256}, {8, -288}), "Popwave", kLogoSize, kViolet);
+  b.Text(b.At(v, "Title", {0.5f, 1}, {960, 256}, {0, -280}), "Popwave", kLogoSize, kInk);
   b.Text(b.At(v, "Tagline", {0.5f, 1}, {960, 72}, {0, -528}), "hold, grow, pop", kSmallSize, kMint, FontWeight::Medium);
   ui.bestWaveText = b.Text(b.At(v, "BestWave", {0.5f, 0.5f}, {800, 88}, {0, 288}), "", kTextSize, kInk);
   RectTransform* cash = b.At(v, "CashPill", {0.5f, 0.5f}, {520, 120}, {0, 160});
@@ -189,11 +189,11 @@ Side SidePanel(UiBuilder& b, const std::string& name) {
 }
 
 // The settings box: the title, the sound and vibration switches side by side, then the
-// tutorial and the erase control, on one rhythm of 32 units between rows and 40 at the box's
+// tutorial and the erase control, on one rhythm of 32 units between rows and at the box's
 // edges.
-constexpr float kSettingsEdge = 40;
+constexpr float kSettingsEdge = 32;
 constexpr float kSettingsGap = 32;
-constexpr float kSettingsTitle = 96;
+constexpr float kSettingsTitle = 112;
 void BuildSettings(UiBuilder& b, Object& parent, StartUI& ui, Object& confirm, UpgradeUI& upgrades) {
   RectTransform* box = b.At(&parent, "Settings", {0.5f, 0}, {Canvas::kColumnWidth, kSettingsHeight});
   RectTransform* inner = b.Rect(&box->object(), "Box");
