@@ -105,15 +105,17 @@ Object& AddDecoration(Scene& scene, const GameContent& content) {
 
 // The card a new player finds under the start control: what a run asks of them.
 void BuildHowToPlay(UiBuilder& b, Object& view) {
-  RectTransform* card = b.At(&view, "HowToPlay", {0.5f, 0.5f}, {880, 408}, {0, -416});
+  // Between the start control (its foot 152 units below the middle) and the links, which
+  // a new player finds 320 units above the foot of a 1920-unit screen.
+  RectTransform* card = b.At(&view, "HowToPlay", {0.5f, 0.5f}, {880, 384}, {0, -392});
   b.PanelImage(card, kPanel)->raycastTarget = false;
   b.Text(b.At(&card->object(), "Title", {0.5f, 1}, {800, 72}, {0, -40}), "HOW TO PLAY", kSmallSize, kGold);
   const char* lines[] = {"Hold a bubble: it grows until it pops.", "Pop the wave's quota before its time runs out.",
                          "Pops pay cash for upgrades and themes."};
-  float top = 136;
+  float top = 128;
   for (const char* line : lines) {
     b.Text(b.At(&card->object(), "Line", {0.5f, 1}, {800, 64}, {0, -top}), line, kTinySize, kInk, FontWeight::Medium);
-    top += 80;
+    top += 72;
   }
 }
 
@@ -152,7 +154,7 @@ HomeView BuildHome(UiBuilder& b, StartUI& ui, const GameContent& content) {
   // lines under the start control instead of an empty lower third; the links and the
   // version move down to where the bar would be.
   const bool newPlayer = !Tutorial::TutorialWatched();
-  const float linksBase = newPlayer ? 64 : kBarHeight;
+  const float linksBase = newPlayer ? 24 : kBarHeight;
   if (newPlayer) BuildHowToPlay(b, *v);
 
   // The four external links, then the version line, above the bottom bar.
