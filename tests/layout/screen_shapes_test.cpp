@@ -221,6 +221,49 @@ TEST_F(ScreenShapesTest, ThePlaySceneViewsFitEveryShape) {
   }
 }
 
+// The rest of the rule: the bar's ground and the side panels' sheet reach the screen's edges
+// (under a notch and a home bar too), while the shops' grids and the HUD sit in a column of
+// phone proportions in the middle of the safe area (not in a corner of a wide screen).
+TEST_F(ScreenShapesTest, BackgroundsReachTheEdgesAndPanelsSitInACentredPhoneColumn) {
+  const auto rectOf = [&](const std::string& name) -> Rect {
+    for (RectTransform* rt : scene().FindAll<RectTransform>(false))
+      if (rt->object().name == name && rt->object().ActiveInHierarchy()) return rt->ScreenRect();
+    ADD_FAILURE() << "no shown " << name;
+    return {};
+  };
+  const auto expectCentredColumn = [&](const Rect& r, const char* what) {
+    const Rect safe = SafePx();
+    EXPECT_NEAR(r.x + r.width / 2, safe.x + safe.width / 2, 1.5f) << what << " is centred";
+    const float scale = std::min(safe.width / 1080, safe.height / 1920);
+    EXPECT_LE(r.width, 1080 * scale + kSlack) << what << " stays phone-wide";
+  };
+  for (const Shape& shape : kShapes) {
+    SCOPED_TRACE(shape.name);
+    Returning();
+    StartAt(shape, kMenuSceneIndex);
+    Settle();
+    const Rect ground = rectOf("Ground");
+    EXPECT_NEAR(ground.x, 0, kSlack);
+    EXPECT_NEAR(ground.y, 0, kSlack) << "down to the screen's foot";
+    EXPECT_NEAR(ground.width, static_cast<float>(shape.w), kSlack);
+    PressWhenReachable("UpgradesButton");
+    Settle();
+    EXPECT_TRUE(Within(Rect{0, 0, float(shape.w), float(shape.h)}, rectOf("LeftPanel"))) << "the sheet fills the screen";
+    expectCentredColumn(rectOf("UpgradeList"), "the upgrade grid");
+    PressWhenReachable("ThemesButton");
+    Settle();
+    expectCentredColumn(rectOf("ThemeList"), "the theme grid");
+    expectCentredColumn(rectOf("Settings"), "the settings");
+
+    StartAt(shape, kPlaySceneIndex);
+    Settle(1.5f);
+    expectCentredColumn(rectOf("Column"), "the HUD");
+    const Rect cash = rectOf("Cash"), pause = rectOf("PauseButton");
+    EXPECT_LT(cash.x + cash.width, pause.x) << "the cash stays left of the pause control";
+    if (HasFatalFailure()) return;
+  }
+}
+
 // A window resized or a phone rotated while a view shows: one frame later the view fits the
 // new shape.
 TEST_F(ScreenShapesTest, AResizeMidRunIsLaidOutAgainWithinAFrame) {
