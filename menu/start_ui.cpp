@@ -10,6 +10,7 @@
 #include "platform/random.h"
 #include "platform/scene.h"
 #include "platform/ui/label.h"
+#include "platform/ui/ui_image.h"
 #include "play_ui/game_ui.h"
 #include "play_ui/scene_animation.h"
 #include "play_ui/tutorial.h"
@@ -48,7 +49,11 @@ void StartUI::Start() {
 void StartUI::Update() {
   if (cashText) cashText->text = GameUI::MoneyText(SavedProgress::Cash());
   if (bestWaveText) bestWaveText->text = "BEST WAVE: " + std::to_string(SavedProgress::BestWave());
-  if (chillModeText) chillModeText->text = Game::chillMode ? "CHILL MODE: ON" : "CHILL MODE: OFF";
+  if (chillModeText) {
+    chillModeText->text = Game::chillMode ? "CHILL MODE: ON" : "CHILL MODE: OFF";
+    chillModeText->color = Game::chillMode ? chillOnInk : chillOffInk;
+  }
+  if (chillModePill) chillModePill->color = Game::chillMode ? chillOnPill : chillOffPill;
 }
 
 void StartUI::DoTutorial() { Tutorial::doTutorial = true; }

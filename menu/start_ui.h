@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "platform/behaviour.h"
+#include "platform/math.h"
 #include "util/saved_progress.h"
 
 class Button;
 class Label;
+class UiImage;
 class MenuTutorial;
 class Object;
 class SceneAnimation;
@@ -44,6 +46,11 @@ class StartUI : public Behaviour {
   Label* cashText = nullptr;
   Label* bestWaveText = nullptr;
   Label* chillModeText = nullptr;
+  // The chill switch's pill and ink in each state, so that on and off differ by more than
+  // the text.
+  UiImage* chillModePill = nullptr;
+  Color chillOnPill{0.27f, 0.81f, 0.62f, 1}, chillOffPill{0.24f, 0.27f, 0.42f, 1};
+  Color chillOnInk{0.1f, 0.12f, 0.24f, 1}, chillOffInk{0.72f, 0.76f, 0.9f, 1};
   SceneAnimation* sceneAnim = nullptr;  // the cover every change of scene goes through
   Object* quitQuestion = nullptr;       // the pop-up that asks whether to quit
   std::vector<std::string> links;       // the four external links, https only

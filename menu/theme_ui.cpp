@@ -9,6 +9,7 @@
 #include "platform/ui/label.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/ui_image.h"
+#include "menu/purchase_moment.h"
 #include "themes/theme.h"
 #include "util/functions.h"
 #include "util/saturating.h"
@@ -34,6 +35,7 @@ ThemeUI::ThemeElement::ThemeElement(Object& tile, const Theme& theme, int themeI
       image(OnChild<UiImage>(tile, 0)),
       priceBackground(OnChild<UiImage>(tile, 1)),
       cost(OnChild<Label>(tile, 2)),
+      name(OnChild<Label>(tile, 3)),
       id(themeId),
       theme_(&theme),
       selectedColor_(selectedColor),
@@ -78,6 +80,7 @@ ThemeUI::ThemeElement* ThemeUI::SelectedElement() {
 }
 
 void ThemeUI::Start() {
+  if (cashText) cashColor_ = cashText->color;
   ShowCash();
   // The two free themes count as owned from the first time the shop opens.
   SavedProgress::SetThemeOwned(0, true);
@@ -93,6 +96,7 @@ void ThemeUI::Start() {
     tile.name = "Theme" + std::to_string(id);
     themeElements_[id] =
         ThemeElement(tile, themes->list[id], static_cast<int>(id), selectedColor, boughtColor, buyColor);
+    if (Label* name = themeElements_[id].name) name->text = id < names.size() ? names[id] : "";
     if (Button* button = themeElements_[id].button)
       button->onClick.AddListener([this, id] { ItemClicked(themeElements_[id]); });
     tile.SetActive(true);
@@ -118,7 +122,7 @@ void ThemeUI::ItemClicked(ThemeElement& element) {
 void ThemeUI::Buy(ThemeElement& element) {
   const int32_t price = element.GetPrice();
   if (Game::cash() < price) {
-    if (cashText) StartRoutine(Functions::NoCashAnimation(cashText));
+    if (cashText) StartRoutine(Functions::NoCashAnimation(cashText, cashColor_));
     if (Trace::On()) Trace::Event("noCash").Int("theme", element.id).Int("price", price);
     return;
   }
@@ -126,5 +130,6 @@ void ThemeUI::Buy(ThemeElement& element) {
   element.SetIsBought(true);
   ShowCash();
   element.Select(SelectedElement());
+  if (element.button) purchase_moment::Play(*this, element.button->object());
   if (Trace::On()) Trace::Event("themeBought").Int("id", element.id).Int("price", price).Int("cash", Game::cash());
 }

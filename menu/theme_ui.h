@@ -25,13 +25,14 @@ struct ThemeList;
 class ThemeUI : public Behaviour {
  public:
   // One theme's tile: its button (on the tile), the theme's picture (child 0), the price
-  // tag's background (child 1) and text (child 2).
+  // tag's background (child 1) and text (child 2), and the theme's name (child 3).
   class ThemeElement {
    public:
     Button* button = nullptr;
     UiImage* image = nullptr;
     UiImage* priceBackground = nullptr;
     Label* cost = nullptr;
+    Label* name = nullptr;
     int id = 0;
 
     ThemeElement() = default;
@@ -52,6 +53,7 @@ class ThemeUI : public Behaviour {
   };
 
   std::shared_ptr<const ThemeList> themes;
+  std::vector<std::string> names;  // each theme's name on its tile, by id (none past the end)
   TemplateRef themeItemCopy;  // one tile
   TemplateRef themeRowCopy;   // a row that lays out its tiles side by side
   Label* cashText = nullptr;
@@ -80,4 +82,5 @@ class ThemeUI : public Behaviour {
   ThemeElement* SelectedElement();
 
   std::vector<ThemeElement> themeElements_;
+  Color cashColor_{1, 1, 1, 1};  // the cash label's own colour, which the feedback returns to
 };

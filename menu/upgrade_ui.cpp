@@ -7,7 +7,10 @@
 #include "platform/button.h"
 #include "platform/object.h"
 #include "platform/scene.h"
+#include "platform/time.h"
 #include "platform/ui/label.h"
+#include "platform/ui/ui_image.h"
+#include "menu/purchase_moment.h"
 #include "util/functions.h"
 #include "util/saturating.h"
 #include "util/trace.h"
@@ -16,9 +19,14 @@ namespace {
 
 std::string MoneyText(int32_t amount) { return std::to_string(amount) + "<sprite=0>"; }
 
-Label* LabelOfChild(Object& cell, int index) {
-  return index < cell.ChildCount() ? cell.GetChild(index)->GetBehaviour<Label>() : nullptr;
+template <class T>
+T* OnChild(Object& cell, int index) {
+  return index < cell.ChildCount() ? cell.GetChild(index)->GetBehaviour<T>() : nullptr;
 }
+Label* LabelOfChild(Object& cell, int index) { return OnChild<Label>(cell, index); }
+
+// The no-cash feedback's length (NoCashAnimation swells and shrinks in about 0.4 s).
+constexpr float kNoCashSeconds = 0.4f;
 
 }  // namespace
 
@@ -63,6 +71,7 @@ std::string UpgradeUI::FormatValue(float value) {
 
 UpgradeUI::UpgradeElement::UpgradeElement(Object& cell)
     : button(cell.GetBehaviour<Button>()),
+      pricePill(OnChild<UiImage>(cell, 1)),
       title(LabelOfChild(cell, 2)),
       cost(LabelOfChild(cell, 3)),
       value(LabelOfChild(cell, 4)) {}
@@ -96,9 +105,37 @@ void UpgradeUI::ShowCash() const {
 
 void UpgradeUI::OnEnable() { ShowCash(); }
 
+UpgradeUI::PriceState UpgradeUI::StateOf(const UpgradeData& upgrade) {
+  if (upgrade.IsMaxed()) return PriceState::Maxed;
+  return Game::cash() >= upgrade.GetUpgradePrice() ? PriceState::Affordable : PriceState::Unaffordable;
+}
+
+const UpgradeUI::PriceLook& UpgradeUI::LookOf(PriceState state) const {
+  switch (state) {
+    case PriceState::Affordable: return affordableLook;
+    case PriceState::Unaffordable: return unaffordableLook;
+    case PriceState::Maxed: break;
+  }
+  return maxedLook;
+}
+
+void UpgradeUI::Update() {
+  const float dt = Time::DeltaTime();
+  for (size_t j = 0; j < elements_.size() && j < upgrades.size(); ++j) {
+    const UpgradeElement& element = elements_[j];
+    const PriceLook& look = LookOf(StateOf(upgrades[j]));
+    const bool feedback = noCashLeft_[j] > 0;
+    noCashLeft_[j] = std::max(0.0f, noCashLeft_[j] - dt);
+    if (element.pricePill) element.pricePill->color = feedback ? noCashPill : look.pill;
+    if (element.cost && !feedback) element.cost->color = look.ink;
+  }
+}
+
 void UpgradeUI::Start() {
+  if (cashText) cashColor_ = cashText->color;
   ShowCash();
   elements_.assign(upgrades.size(), UpgradeElement{});
+  noCashLeft_.assign(upgrades.size(), 0.0f);
   // Two cells to a row; a table with an odd number of rows is refused when it is loaded.
   const size_t rows = upgrades.size() / 2;
   for (size_t r = 0; r < rows && rowCopy && scrollContent; ++r) {
@@ -118,12 +155,19 @@ void UpgradeUI::Start() {
     if (!element.button) continue;
     element.button->onClick.AddListener([this, j] { BuyUpgrade(elements_[j], upgrades[j]); });
   }
+  Update();  // the first frame shows every price in its state's look
 }
 
 void UpgradeUI::BuyUpgrade(const UpgradeElement& element, const UpgradeData& upgrade) {
   const int32_t price = upgrade.GetUpgradePrice();
   if (Game::cash() < price) {
-    if (cashText) StartRoutine(Functions::NoCashAnimation(cashText));
+    if (cashText) StartRoutine(Functions::NoCashAnimation(cashText, cashColor_));
+    // The pressed cell says so too: its price swells red on a coral pill.
+    const auto j = static_cast<size_t>(&element - elements_.data());
+    if (j < noCashLeft_.size() && element.cost) {
+      StartRoutine(Functions::NoCashAnimation(element.cost, LookOf(StateOf(upgrade)).ink));
+      noCashLeft_[j] = kNoCashSeconds;
+    }
     if (Trace::On()) Trace::Event("noCash").String("upgrade", upgrade.saveKeyName).Int("price", price);
     return;
   }
@@ -132,6 +176,7 @@ void UpgradeUI::BuyUpgrade(const UpgradeElement& element, const UpgradeData& upg
   ShowCash();
   upgrade.SetUpgradeLevel(Saturating::Add(upgrade.upgradeLevel(), 1));
   element.UpdateValues(upgrade);
+  if (element.button) purchase_moment::Play(*this, element.button->object());
   if (Trace::On())
     Trace::Event("upgrade")
         .String("key", upgrade.saveKeyName)

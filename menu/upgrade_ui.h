@@ -13,9 +13,12 @@
 #include "platform/template.h"
 #include "util/saved_progress.h"
 
+#include "platform/math.h"
+
 class Button;
 class Label;
 class Object;
+class UiImage;
 
 class UpgradeUI : public Behaviour {
  public:
@@ -49,9 +52,11 @@ class UpgradeUI : public Behaviour {
     std::string GetValueText() const;
   };
 
-  // The on-screen cell of one row: its button and the labels on its children 2, 3 and 4.
+  // The on-screen cell of one row: its button, its price pill (child 1) and the labels on
+  // its children 2, 3 and 4.
   struct UpgradeElement {
     Button* button = nullptr;
+    UiImage* pricePill = nullptr;
     Label* title = nullptr;
     Label* cost = nullptr;
     Label* value = nullptr;
@@ -60,6 +65,18 @@ class UpgradeUI : public Behaviour {
     explicit UpgradeElement(Object& cell);
     void UpdateValues(const UpgradeData& upgrade) const;
   };
+
+  // How a cell's price reads in each of its three states: the pill's colour and the ink.
+  enum class PriceState { Affordable, Unaffordable, Maxed };
+  struct PriceLook {
+    Color pill;
+    Color ink;
+  };
+  PriceLook affordableLook{{0.27f, 0.81f, 0.62f, 1}, {0.1f, 0.12f, 0.24f, 1}};
+  PriceLook unaffordableLook{{0.24f, 0.27f, 0.42f, 1}, {0.72f, 0.76f, 0.9f, 1}};
+  PriceLook maxedLook{{0, 0, 0, 0}, {0.98f, 0.73f, 0.18f, 1}};
+  // The colour the pressed cell's pill flashes while its no-cash feedback runs.
+  Color noCashPill{0.96f, 0.43f, 0.34f, 1};
 
   std::vector<UpgradeData> upgrades;  // index = slot of Game::upgradeValues
   Label* cashText = nullptr;
@@ -76,10 +93,15 @@ class UpgradeUI : public Behaviour {
 
   // One cell per row, in table order, once the shop has started.
   const std::vector<UpgradeElement>& elements() const { return elements_; }
+  // The state a row's price is shown in at the saved cash.
+  static PriceState StateOf(const UpgradeData& upgrade);
+  const PriceLook& LookOf(PriceState state) const;
 
  protected:
   void OnEnable() override;
   void Start() override;
+  // Shows every cell's price in its state's look (the cash can change under the shop).
+  void Update() override;
 
  private:
   // The click action of a cell.
@@ -87,4 +109,6 @@ class UpgradeUI : public Behaviour {
   void ShowCash() const;
 
   std::vector<UpgradeElement> elements_;
+  std::vector<float> noCashLeft_;  // per cell: seconds of no-cash feedback still to show
+  Color cashColor_{1, 1, 1, 1};    // the cash label's own colour, which the feedback returns to
 };

@@ -1,5 +1,7 @@
 #include "play_ui/game_ui.h"
 
+#include "util/functions.h"
+
 #include "gameplay/game.h"
 #include "play_ui/scene_animation.h"
 #include "platform/audio.h"
@@ -86,6 +88,11 @@ void GameUI::ResumeGame() { SetTimeScale(1); }
 void GameUI::OpenPausePanel() {
   PauseGame();
   if (pausePanel) pausePanel->SetActive(true);
+  // It grows in like the game-over panel, on real time since game time stands still, from
+  // most of its size, so that its controls take a finger from the first frame on.
+  if (pauseBox)
+    Functions::ScaleObjectRealTime(this, pauseBox, Vec3::One() * kPauseGrowFrom, Vec3::One(), kPauseGrowSpeed, true, 0,
+                                   nullptr);
 }
 
 void GameUI::ClosePausePanel() {
@@ -119,7 +126,12 @@ void GameUI::VisualFeedback(int32_t cash, Vec3 pos) {
     const float scale = canvas ? canvas->scaleFactor() : 1;
     indicator->anchoredPosition = {screen.x / scale, screen.y / scale};
   }
-  if (Label* label = indicator->object().GetBehaviour<Label>()) label->text = "+" + MoneyText(cash);
+  // The indicator's label, and the labels of its children (a shadow or an outline drawn
+  // with it), all show the amount.
+  const std::string text = "+" + MoneyText(cash);
+  if (Label* label = indicator->object().GetBehaviour<Label>()) label->text = text;
+  for (int i = 0; i < indicator->object().ChildCount(); ++i)
+    if (Label* label = indicator->object().GetChild(i)->GetBehaviour<Label>()) label->text = text;
   if (visualFeedback_) StopRoutine(visualFeedback_);
   visualFeedback_ = StartRoutine(PopUp());
 }

@@ -32,6 +32,9 @@ class UiImage;
 class GameUI : public Behaviour, public GameView {
  public:
   static constexpr float kPopUpRise = 150;  // canvas units over the pop-up's second
+  // The pause box grows in from this share of its size over a fifth of a second.
+  static constexpr float kPauseGrowFrom = 0.8f;
+  static constexpr float kPauseGrowSpeed = 5;
 
   Label* waveNumber = nullptr;              // "WAVE n"
   Slider* waveTimerSlider = nullptr;        // time left of the wave
@@ -49,6 +52,7 @@ class GameUI : public Behaviour, public GameView {
   SceneAnimation* sceneAnim = nullptr;
   Button* pauseButton = nullptr;            // hidden once the run is lost
   Object* pausePanel = nullptr;             // RESUME, sound, MENU: shown while paused
+  Object* pauseBox = nullptr;               // the panel's box, which grows in when it opens
   // The cash pop-up, anchored at the canvas's lower-left corner; its object carries a
   // label and a group alpha. Hidden while no pop-up runs.
   RectTransform* indicator = nullptr;

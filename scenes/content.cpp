@@ -45,6 +45,16 @@ SoundList ParseSounds(const nlohmann::json& json, const std::string& fileName, c
   return sounds;
 }
 
+// The shop's name of each theme ("name", checked as text by ParseThemes; empty when absent).
+static std::vector<std::string> ThemeNames(const nlohmann::json& json) {
+  std::vector<std::string> names;
+  for (const nlohmann::json& theme : json.at("themes")) {
+    const auto name = theme.find("name");
+    names.push_back(name != theme.end() && name->is_string() ? name->get<std::string>() : "");
+  }
+  return names;
+}
+
 GameContent LoadGameContent(const std::string& contentDir) {
   RegisterGameBehaviours();  // the themes name their effects by class
   GameContent content;
@@ -56,8 +66,9 @@ GameContent LoadGameContent(const std::string& contentDir) {
   ThemeChecks checks;
   for (const auto& [name, clip] : content.sounds) checks.soundNames.push_back(name);
   checks.difficulties = enemies.difficulties;
-  content.themes = std::make_shared<const ThemeList>(
-      ParseThemes(ReadContentFile(contentDir, kThemesFile), kThemesFile, contentDir, checks));
+  const nlohmann::json themes = ReadContentFile(contentDir, kThemesFile);
+  content.themes = std::make_shared<const ThemeList>(ParseThemes(themes, kThemesFile, contentDir, checks));
+  content.themeNames = ThemeNames(themes);
   const nlohmann::json tutorial = ReadContentFile(contentDir, "tutorial.json");
   content.tutorialMessages = ParseTutorialMessages(tutorial, "tutorial.json");
   content.menuPages = ParseMenuPages(tutorial, "tutorial.json");

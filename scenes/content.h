@@ -35,6 +35,7 @@ struct GameContent {
   std::vector<EnemyType> enemyTypes;  // merge order: kind i merges into kind i + 1
   TemplateRef explosion;              // the enemies' own pop burst
   std::shared_ptr<const ThemeList> themes;
+  std::vector<std::string> themeNames;  // the shop's name of each theme, by id
   SoundList sounds;                   // registry name and clip, in file order
   std::vector<std::string> tutorialMessages;  // the in-play tutorial's, in the order shown
   std::vector<MenuPage> menuPages;            // the menu tutorial's, in the order shown

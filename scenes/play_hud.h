@@ -8,6 +8,7 @@
 //   only), PlayAgainButton, GameOverMenuButton, TutorialNext
 
 class Controls;
+class RectTransform;
 class Game;
 class GameUI;
 class Scene;
@@ -17,6 +18,11 @@ struct GameContent;
 struct PlayHud {
   GameUI* ui = nullptr;
   Tutorial* tutorial = nullptr;
+  // The HUD's panel fitted to the safe area ("SafeArea", a child of the HUD's canvas), and
+  // the phone-shaped column in it that holds the top strip, the bars, the banners and the
+  // game-over panel. What draws over the field in canvas units goes under one of them.
+  RectTransform* safeArea = nullptr;
+  RectTransform* column = nullptr;
 };
 
 // Builds the interface and wires it to game, whose gameUI and tutorial it sets.

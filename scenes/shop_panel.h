@@ -29,12 +29,12 @@ constexpr Color kBackdrop{kCover.r, kCover.g, kCover.b, 0.97f};
 constexpr Color kCardGloss{1, 1, 1, 0.06f};
 
 // The header of a panel: the title and the cash pill below it.
-constexpr float kTitleTop = 64;
-constexpr float kCashTop = 192;
+constexpr float kTitleTop = 40;
+constexpr float kCashTop = 168;
 // The list: 48 units from the sides, below the header; its rows scroll under the header's
 // lower edge.
 constexpr float kListSide = 48;
-constexpr float kListTop = 320;
+constexpr float kListTop = 296;
 constexpr float kListBottom = 32;
 
 // The panel's root over the builder's root, its backdrop (which keeps touches from what
@@ -75,6 +75,19 @@ inline List BuildList(UiBuilder& b, Object& root, const std::string& name, float
   layout->padding = {0, 0, 8, 8};
   layout->fitContent = true;
   scroll->content = list;
+  // The rows fade out towards the list's lower edge instead of ending in a hard cut: four
+  // strips of the backdrop, denser towards the edge, that take no touches.
+  constexpr float kFadeStrip = 16;
+  constexpr float kFadeAlpha[] = {0.85f, 0.6f, 0.35f, 0.12f};
+  for (int i = 0; i < 4; ++i) {
+    RectTransform* strip = b.Rect(&root, "ListFade" + std::to_string(i));
+    strip->anchorMin = {0, 0};
+    strip->anchorMax = {1, 0};
+    strip->pivot = {0.5f, 0};
+    strip->sizeDelta = {-2 * kListSide, kFadeStrip};
+    strip->anchoredPosition = {0, kListBottom + kFadeStrip * static_cast<float>(i)};
+    UiBuilder::Image(strip, {kBackdrop.r, kBackdrop.g, kBackdrop.b, kFadeAlpha[i]})->raycastTarget = false;
+  }
   return {scroll, list};
 }
 

@@ -16,11 +16,11 @@ namespace {
 
 // Three tiles to a row across the list's 984 units.
 constexpr float kTileWidth = 304;
-constexpr float kTileHeight = 392;
-constexpr float kTileGap = 36;
+constexpr float kTileHeight = 344;
+constexpr float kTileGap = 32;
 
 // One tile: the card with its button, the theme's picture (child 0), the price tag's
-// pill (child 1) and its text (child 2).
+// pill (child 1) and its text (child 2), and the theme's name (child 3).
 TemplateRef TileTemplate(const GameContent::HudSprites& hud, std::shared_ptr<const SpriteSet> icons) {
   auto tile = std::make_shared<Template>();
   tile->name = "ThemeTile";
@@ -31,11 +31,12 @@ TemplateRef TileTemplate(const GameContent::HudSprites& hud, std::shared_ptr<con
     rt->sizeDelta = {kTileWidth, kTileHeight};
     b.PanelImage(rt, kPanel);
     UiBuilder::Traced(root.AddBehaviour<Button>());  // named after its theme when the shop builds it
-    UiImage* picture = UiBuilder::Image(b.At(&root, "Picture", {0.5f, 1}, {224, 224}, {0, -32}), Color::White());
+    UiImage* picture = UiBuilder::Image(b.At(&root, "Picture", {0.5f, 1}, {160, 160}, {0, -24}), Color::White());
     picture->preserveAspect = true;
     picture->raycastTarget = false;
-    b.Pill(b.At(&root, "PriceTag", {0.5f, 0}, {264, 88}, {0, 32}), kSky)->raycastTarget = false;
-    b.Text(b.At(&root, "Price", {0.5f, 0}, {264, 88}, {0, 32}), "", kShopSmallSize, kButtonInk);
+    b.Pill(b.At(&root, "PriceTag", {0.5f, 0}, {264, 80}, {0, 24}), kSky)->raycastTarget = false;
+    b.Text(b.At(&root, "Price", {0.5f, 0}, {264, 80}, {0, 24}), "", kShopSmallSize, kButtonInk);
+    b.Text(b.At(&root, "Name", {0.5f, 1}, {kTileWidth - 24, 56}, {0, -192}), "", kTinySize, kInk);
   };
   return tile;
 }
@@ -64,6 +65,7 @@ ThemeUI& BuildThemePanel(Object& parent, const GameContent& content) {
 
   ThemeUI* shop = root.AddBehaviour<ThemeUI>();
   shop->themes = content.themes;
+  shop->names = content.themeNames;
   shop->themeItemCopy = TileTemplate(content.hud, b.icons());
   shop->themeRowCopy = RowTemplate();
   shop->cashText = header.cash;

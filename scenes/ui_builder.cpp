@@ -6,7 +6,9 @@
 #include "platform/button.h"
 #include "platform/object.h"
 #include "platform/scene.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/screen_bleed.h"
 #include "play_ui/scene_animation.h"
 #include "util/trace.h"
 
@@ -40,6 +42,24 @@ RectTransform* UiBuilder::Span(Object* parent, const std::string& name, Vec2 anc
   rt->anchorMin = anchorMin;
   rt->anchorMax = anchorMax;
   rt->sizeDelta = {0, 0};
+  return rt;
+}
+
+RectTransform* UiBuilder::Column(Object* parent, const std::string& name) {
+  RectTransform* rt = Span(parent, name, {0.5f, 0}, {0.5f, 1});
+  rt->sizeDelta = {Canvas::kColumnWidth, 0};
+  return rt;
+}
+
+RectTransform* UiBuilder::Bleed(Object* parent, const std::string& name, Color color, bool left, bool bottom,
+                                bool right, bool top) {
+  RectTransform* rt = Fill(parent, name);
+  auto* bleed = rt->object().AddBehaviour<ScreenBleed>();
+  bleed->left = left;
+  bleed->bottom = bottom;
+  bleed->right = right;
+  bleed->top = top;
+  Image(rt, color);
   return rt;
 }
 
@@ -103,21 +123,30 @@ RectTransform* UiBuilder::Overlay(const std::string& name) {
   return rt;
 }
 
-ToggleButton* UiBuilder::SoundToggle(Object* parent, Vec2 size, Vec2 position) {
-  RectTransform* rt = At(parent, "SoundToggle", {0.5f, 1}, size, position);
+ToggleButton* UiBuilder::SavedToggle(Object* parent, const std::string& name, const std::string& key,
+                                     const std::string& onText, const std::string& offText, Vec2 size,
+                                     Vec2 position, float textSize) {
+  RectTransform* rt = At(parent, name, {0.5f, 1}, size, position);
   Pill(rt, kSky);
-  Traced(rt->object().AddBehaviour<Button>(), "SoundToggle");
+  Traced(rt->object().AddBehaviour<Button>(), name);
   auto* toggle = rt->object().AddBehaviour<ToggleButton>();
-  toggle->boolSaveStore = "sound";  // the pause panel's and the settings' switch are one
-  Text(Fill(&rt->object(), "On"), "SOUND: ON", kTextSize, kButtonInk);
+  toggle->boolSaveStore = key;
+  Text(Fill(&rt->object(), "On"), onText, textSize, kButtonInk);
   RectTransform* off = Fill(&rt->object(), "Off");
-  Text(off, "SOUND: OFF", kTextSize, kButtonInk);
+  Pill(off, kOffPill)->raycastTarget = false;
+  Text(Fill(&off->object(), "Text"), offText, textSize, kSoftInk);
   off->object().SetActive(false);
   return toggle;
 }
 
+ToggleButton* UiBuilder::SoundToggle(Object* parent, Vec2 size, Vec2 position, float textSize) {
+  // The pause panel's and the settings' switch are one setting.
+  return SavedToggle(parent, "SoundToggle", "sound", "SOUND: ON", "SOUND: OFF", size, position, textSize);
+}
+
 SceneAnimation* UiBuilder::SceneCover() {
-  RectTransform* cover = At(nullptr, "SceneCover", {0.5f, 0.5f}, {200, 200});
+  // 20 times 280 units: a disc that covers a canvas of up to 4800 x 2400 (21:9 either way).
+  RectTransform* cover = At(nullptr, "SceneCover", {0.5f, 0.5f}, {280, 280});
   Image(cover, kCover, sprites_.disc)->raycastTarget = false;
   cover->object().SetLocalScale(Vec3::One() * 20);
   return cover->object().AddBehaviour<SceneAnimation>();

@@ -40,6 +40,14 @@ class UiBuilder {
   // Covers the anchors' span of parent (fractions of its width and height).
   RectTransform* Span(Object* parent, const std::string& name, Vec2 anchorMin, Vec2 anchorMax);
 
+  // The phone-shaped column of a view, centred in parent at its full height and
+  // Canvas::kColumnWidth wide (the whole width of a phone in portrait).
+  RectTransform* Column(Object* parent, const std::string& name = "Column");
+  // A background under parent that reaches past it to the screen's edges on the sides
+  // named, by the safe area's insets there (see ScreenBleed).
+  RectTransform* Bleed(Object* parent, const std::string& name, Color color, bool left = true, bool bottom = true,
+                       bool right = true, bool top = true);
+
   static UiImage* Image(RectTransform* rt, Color color, SpriteRef sprite = nullptr,
                         UiImage::Type type = UiImage::Type::Simple, UiBorder border = {});
   UiImage* Pill(RectTransform* rt, Color color);
@@ -59,10 +67,15 @@ class UiBuilder {
 
   // A full-screen layer under the root that dims what lies under it and keeps touches from it.
   RectTransform* Overlay(const std::string& name);
-  // The sound switch, a sky pill hanging from parent's top centre, kept under the saved key
-  // "sound": children "On" and "Off" are its two looks, on first. The caller listens to
-  // its onToggle.
-  ToggleButton* SoundToggle(Object* parent, Vec2 size, Vec2 position);
+  // A saved switch named name hanging from parent's top centre, kept under the saved key:
+  // children "On" and "Off" are its two looks, on first. On reads as a sky pill with dark
+  // ink, off as a dim pill with soft ink, so the state shows at a glance. The caller
+  // listens to its onToggle.
+  ToggleButton* SavedToggle(Object* parent, const std::string& name, const std::string& key,
+                            const std::string& onText, const std::string& offText, Vec2 size, Vec2 position,
+                            float textSize = ui_style::kTextSize);
+  // The sound switch ("SoundToggle", saved under "sound").
+  ToggleButton* SoundToggle(Object* parent, Vec2 size, Vec2 position, float textSize = ui_style::kTextSize);
   // The scene cover under the root, last so it draws over everything: at rest it covers
   // the screen and it shrinks away when the scene starts.
   SceneAnimation* SceneCover();

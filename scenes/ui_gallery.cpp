@@ -255,7 +255,7 @@ void BuildUiGalleryScene(Scene& scene, const UiGalleryContent& content) {
   Camera* camera = scene.CreateObject("Main Camera").AddBehaviour<Camera>();
   camera->backgroundColor = {0.05f, 0.07f, 0.16f, 1};
   Object& canvasObject = scene.CreateObject("Canvas");
-  canvasObject.AddBehaviour<Canvas>()->matchWidthOrHeight = 0;  // a narrow window keeps every row in view
+  canvasObject.AddBehaviour<Canvas>();  // fitted inside the safe area: every row stays in view on any shape
   auto* controller = canvasObject.AddBehaviour<UiGalleryController>();
   controller->gradient.SetKeys({{0, kCoral}, {0.5f, kGold}, {1, kMint}});
   Builder b(scene, content, canvasObject);

@@ -16,6 +16,10 @@ constexpr float kTextSize = 56;
 constexpr float kSmallSize = 44;
 constexpr float kTinySize = 36;
 
+// The least height of anything a finger presses: 44 CSS px on a phone 360 CSS px wide,
+// the narrowest common one (its canvas is 1080 units wide, 3 units to a CSS px).
+constexpr float kTouchHeight = 136;
+
 // The nine-slice borders of the pill and panel sprites.
 constexpr UiBorder kPillBorder{64, 64, 64, 64};
 constexpr UiBorder kPanelBorder{48, 48, 48, 48};
@@ -31,6 +35,8 @@ constexpr Color kSheet{0.09f, 0.11f, 0.22f, 1};
 constexpr Color kTrack{0.05f, 0.07f, 0.16f, 0.65f};
 constexpr Color kDim{0.02f, 0.03f, 0.08f, 0.6f};
 constexpr Color kCover{0.07f, 0.08f, 0.17f, 1};
+// A switch that is off, and a price the cash does not cover yet: a dim pill.
+constexpr Color kOffPill{0.24f, 0.27f, 0.42f, 1};
 // The accents.
 constexpr Color kSky{0.29f, 0.65f, 0.94f, 1};
 constexpr Color kMint{0.27f, 0.81f, 0.62f, 1};

@@ -17,6 +17,8 @@ namespace {
 constexpr float kRowHeight = 384;
 constexpr float kCellWidth = 472;
 constexpr float kCellGap = 40;
+// The price pill of a level the cash does not cover yet.
+constexpr Color kLockedPill = kOffPill;
 
 // One cell: the card with its button, a gloss over its upper half (child 0), the price
 // pill (child 1), then the title, price and value labels (children 2, 3 and 4).
@@ -66,6 +68,12 @@ UpgradeUI& BuildUpgradePanel(Object& parent, const GameContent& content) {
 
   UpgradeUI* shop = root.AddBehaviour<UpgradeUI>();
   shop->upgrades = content.upgrades;
+  // The price reads at a glance: a mint pill that can be bought, a dim one that cannot yet,
+  // and no pill but a gold word once the row is maxed.
+  shop->affordableLook = {kMint, kButtonInk};
+  shop->unaffordableLook = {kLockedPill, kSoftInk};
+  shop->maxedLook = {{0, 0, 0, 0}, kGold};
+  shop->noCashPill = kCoral;
   shop->cashText = header.cash;
   shop->rowCopy = RowTemplate(content.hud, b.icons());
   shop->scrollContent = &list.content->object();

@@ -55,7 +55,7 @@ Routine FadeRoutine(Weak<SpriteRenderer> rend, float a, float b, float spd, bool
   if (callback) callback();
 }
 
-Routine NoCashRoutine(Weak<Label> text) {
+Routine NoCashRoutine(Weak<Label> text, Color rest) {
   constexpr float kRate = 5;  // per second: each phase lasts about 0.2 s
   const Vec3 one = Vec3::One(), big = Vec3::One() * 1.5f;
   float t = 0;
@@ -63,7 +63,7 @@ Routine NoCashRoutine(Weak<Label> text) {
   for (;;) {
     if (!text) co_return;
     text->object().SetLocalScale(Lerp(one, big, t));
-    text->color = Lerp(Color::White(), Color::Red(), t);
+    text->color = Lerp(rest, Color::Red(), t);
     t += kRate * Time::DeltaTime();
     if (t >= 1) break;
     co_await NextFrame{};
@@ -73,11 +73,14 @@ Routine NoCashRoutine(Weak<Label> text) {
   for (;;) {
     if (!text) co_return;
     text->object().SetLocalScale(Lerp(big, one, t));
-    text->color = Lerp(Color::Red(), Color::White(), t);
+    text->color = Lerp(Color::Red(), rest, t);
     t += kRate * Time::DeltaTime();
     if (t >= 1) break;
     co_await NextFrame{};
   }
+  // The label ends exactly as it was, not a last step short of it.
+  text->object().SetLocalScale(one);
+  text->color = rest;
 }
 
 Routine DelayRoutine(Functions::Callback action, float delay) {
@@ -109,7 +112,9 @@ int32_t Functions::GetData(const std::string& key) { return SavedValues::Current
 
 void Functions::SetData(const std::string& key, int32_t value) { SavedValues::Current().SetInt(key, value); }
 
-Routine Functions::NoCashAnimation(Label* text) { return NoCashRoutine(Weak<Label>(text)); }
+Routine Functions::NoCashAnimation(Label* text) { return NoCashRoutine(Weak<Label>(text), Color::White()); }
+
+Routine Functions::NoCashAnimation(Label* text, Color restColor) { return NoCashRoutine(Weak<Label>(text), restColor); }
 
 void Functions::Delay(Behaviour* inst, Callback action, float delay) {
   if (!inst) return;

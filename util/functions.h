@@ -49,6 +49,9 @@ class Functions {
   // The feedback for a buy the player cannot afford: the label swells to 1.5 times while
   // turning red, then shrinks back while turning white. Returned unstarted.
   static Routine NoCashAnimation(Label* text);
+  // The same feedback for a label of another colour: it reddens from restColor and comes
+  // back to it, so a gold cash label is gold again afterwards.
+  static Routine NoCashAnimation(Label* text, Color restColor);
   // Calls action after delay seconds of game time (at least one frame).
   static void Delay(Behaviour* inst, Callback action, float delay);
 };

@@ -23,6 +23,9 @@ class SafeArea : public Behaviour {
 
  protected:
   void Awake() override { Refresh(); }
+  // Fits the panels once more before the first frame: panels listed after the behaviour
+  // woke (a builder that adds it to a shown object, then fills the list) fit from the start.
+  void Start() override { ApplySafeArea(GetSafeArea()); }
   void Update() override { Refresh(); }
 
  private:

@@ -14,6 +14,36 @@ float Canvas::ScaleFor(Vec2 screenPx, Vec2 reference, float match) {
   return std::exp2(byWidth + (byHeight - byWidth) * Clamp01(match));
 }
 
+float Canvas::FitScaleFor(Rect safe, Vec2 reference) {
+  if (safe.width <= 0 || safe.height <= 0 || reference.x <= 0 || reference.y <= 0) return 1;
+  return std::min(safe.width / reference.x, safe.height / reference.y);
+}
+
+Rect Canvas::SafeAreaFor(Vec2 screenPx) {
+  const Rect whole{0, 0, screenPx.x, screenPx.y};
+  const float w = static_cast<float>(Screen::Width()), h = static_cast<float>(Screen::Height());
+  if (w <= 0 || h <= 0 || screenPx.x <= 0 || screenPx.y <= 0) return whole;
+  Rect area = Screen::SafeArea();
+  const float sx = screenPx.x / w, sy = screenPx.y / h;
+  area = {area.x * sx, area.y * sy, area.width * sx, area.height * sy};
+  const float x0 = std::max(area.x, 0.0f), y0 = std::max(area.y, 0.0f);
+  const float x1 = std::min(area.x + area.width, screenPx.x), y1 = std::min(area.y + area.height, screenPx.y);
+  if (x1 - x0 < 1 || y1 - y0 < 1) return whole;
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+float Canvas::ScaleFor(Vec2 screenPx) const {
+  if (!fitSafeArea) return ScaleFor(screenPx, referenceResolution, matchWidthOrHeight);
+  return FitScaleFor(SafeAreaFor(screenPx), referenceResolution);
+}
+
+Rect Canvas::SafeRect() const {
+  const Vec2 screen = scale_ > 0 ? screenPx_ : Vec2{static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
+  const Rect px = scale_ > 0 ? safePx_ : SafeAreaFor(screen);
+  const float s = scaleFactor();
+  return {px.x / s, px.y / s, px.width / s, px.height / s};
+}
+
 float Canvas::scaleFactor() const {
   if (scale_ > 0) return scale_;
   return ScaleFor({static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())});

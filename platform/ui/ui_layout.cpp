@@ -146,6 +146,7 @@ void UiLayout::LayoutCanvas(Canvas& canvas, Vec2 screenPx, DrawList* list, int o
   const float scale = canvas.ScaleFor(screenPx);
   canvas.scale_ = scale;
   canvas.screenPx_ = screenPx;
+  canvas.safePx_ = Canvas::SafeAreaFor(screenPx);
   auto& hits = canvas.hits_;
   hits.clear();
   const UiLayoutPlan& plan = PlanOf(canvas);

@@ -78,6 +78,22 @@ TEST_F(ViewBehavioursTest, SafeAreaFitsThePanelsWhenCreatedAndWhenTheAreaChanges
   EXPECT_EQ(a->anchorMin.y, 0.25f);
 }
 
+// The HUD's way: added to a shown object (it wakes and records the area at once), its panels
+// listed afterwards; the area never changes. The panels still fit before the first frame.
+TEST_F(ViewBehavioursTest, SafeAreaFitsPanelsListedAfterItWokeBeforeTheFirstFrame) {
+  RectTransform* panel = nullptr;
+  Screen::SetSize(1125, 2436);
+  Screen::SetSafeArea({0, 102, 1125, 2202});
+  Load([&](Scene& s) {
+    panel = Element("Panel");
+    panel->Stretch();
+    s.CreateObject("Safe", &canvas->object()).AddBehaviour<SafeArea>()->panels = {panel};
+  });
+  Frame();
+  EXPECT_FLOAT_EQ(panel->anchorMin.y, 102.0f / 2436);
+  EXPECT_FLOAT_EQ(panel->anchorMax.y, 2304.0f / 2436);
+}
+
 TEST_F(ViewBehavioursTest, SafeAreaWithNoPanelsOnlyRecordsTheArea) {
   SafeArea* safe = nullptr;
   Screen::SetSafeArea({10, 20, 300, 400});

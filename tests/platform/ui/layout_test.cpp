@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "platform/camera.h"
+#include "platform/ui/screen_bleed.h"
 #include "tests/platform/ui/ui_fixture.h"
 
 namespace {
@@ -47,7 +48,70 @@ TEST(CanvasScaleTest, MatchesWidthHeightOrABlendInLogSpace) {
   EXPECT_FLOAT_EQ(Canvas::ScaleFor({0, 960}, ref, 1), 1.0f) << "a minimised window keeps a usable scale";
 }
 
+TEST(CanvasScaleTest, FitsTheReferenceInsideTheSafeAreaByTheSmallerRatio) {
+  const Vec2 ref = Canvas::kReferenceResolution;
+  struct Case {
+    const char* name;
+    Rect safe;
+    float scale;
+  } cases[] = {
+      {"9:16, either ratio", {0, 0, 540, 960}, 0.5f},
+      {"9:20 phone: the width decides", {0, 0, 1080, 2400}, 1.0f},
+      {"3:4 tablet: the height decides", {0, 0, 1536, 2048}, 2048.0f / 1920},
+      {"landscape: the height decides", {0, 0, 960, 540}, 540.0f / 1920},
+      {"a notch and a home bar take height", {0, 102, 1125, 2202}, 1125.0f / 1080},
+      {"landscape notch at both sides", {132, 63, 2172, 1062}, 1062.0f / 1920},
+      {"an empty area keeps a usable scale", {0, 0, 0, 960}, 1.0f},
+  };
+  for (const Case& c : cases) EXPECT_FLOAT_EQ(Canvas::FitScaleFor(c.safe, ref), c.scale) << c.name;
+}
+
 class CanvasTest : public UiFixture {};
+
+TEST_F(CanvasTest, SafeAreaInCanvasUnitsHoldsTheWholeReferenceOnEveryShape) {
+  Load([](Scene&) {});
+  const struct {
+    int w, h;
+    Rect safe;
+  } shapes[] = {{540, 960, {0, 0, 540, 960}},   {390, 844, {0, 34, 390, 770}}, {1440, 3200, {0, 0, 1440, 3200}},
+                {960, 540, {0, 0, 960, 540}},   {768, 1024, {0, 0, 768, 1024}}, {320, 480, {0, 0, 320, 480}},
+                {2532, 1170, {141, 63, 2250, 1107}}};
+  for (const auto& s : shapes) {
+    Screen::SetSize(s.w, s.h);
+    Screen::SetSafeArea(s.safe);
+    Frame();
+    const Rect units = canvas->SafeRect();
+    EXPECT_GE(units.width, 1080 - 0.01f) << s.w << "x" << s.h;
+    EXPECT_GE(units.height, 1920 - 0.01f) << s.w << "x" << s.h;
+    EXPECT_TRUE(units.width < 1080.01f || units.height < 1920.01f) << "one side fits exactly: " << s.w << "x" << s.h;
+    EXPECT_NEAR(units.x * canvas->scaleFactor(), s.safe.x, 0.01f);
+    EXPECT_NEAR(units.y * canvas->scaleFactor(), s.safe.y, 0.01f);
+  }
+}
+
+TEST_F(CanvasTest, AScreenBleedReachesTheScreenEdgesOnItsSidesOnly) {
+  RectTransform *safe = nullptr, *ground = nullptr;
+  Load([&](Scene&) {
+    safe = Element("safe");  // a panel on the safe area below, as SafeArea anchors one
+    safe->Stretch();
+    safe->anchorMin = {0, 100.0f / 1920};
+    safe->anchorMax = {1, 1870.0f / 1920};
+    ground = Element("ground", &safe->object());
+    auto* bleed = ground->object().AddBehaviour<ScreenBleed>();
+    bleed->top = false;
+  });
+  Screen::SetSize(1080, 1920);
+  Screen::SetSafeArea({0, 100, 1080, 1770});
+  Frame();
+  Frame();
+  const Rect safeUnits = canvas->SafeRect();
+  ASSERT_NEAR(safe->rect().y, safeUnits.y, 0.01f);
+  const Rect g = ground->rect();
+  EXPECT_NEAR(g.x, 0, 0.01f);
+  EXPECT_NEAR(g.y, 0, 0.01f) << "down to the screen's foot";
+  EXPECT_NEAR(g.width, canvas->size().x, 0.01f);
+  EXPECT_NEAR(g.y + g.height, safeUnits.y + safeUnits.height, 0.01f) << "not up past the safe area's top";
+}
 
 TEST_F(CanvasTest, ScaleAndRectsFollowAResizeInTheNextFrame) {
   RectTransform* corner = nullptr;
