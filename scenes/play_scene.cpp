@@ -61,18 +61,6 @@ const char* const kBossTapSound = "boss_tap";
 // The settings' VIBRATION switch, saved as 1 (on) or 0; never set counts as on.
 bool VibrationOn() { return SavedValues::Current().GetInt("vibration", 1) == 1; }
 
-// The HUD's safe-area panel (the HUD itself when it has none).
-Object& SafeAreaOf(Object& hud) {
-  std::vector<Object*> open{&hud};
-  while (!open.empty()) {
-    Object* o = open.back();
-    open.pop_back();
-    if (o->name == "SafeArea") return *o;
-    for (Object* child : o->Children()) open.push_back(child);
-  }
-  return hud;
-}
-
 // A layer over the whole of parent that takes no touches: what is under it stays pressable.
 RectTransform* TouchlessLayer(UiBuilder& b, Object& parent, const std::string& name) {
   RectTransform* layer = b.Fill(&parent, name);
@@ -141,14 +129,14 @@ ScreenFlash* BuildScreenFlash(UiBuilder& b, Object& hud) {
 
 // Bosses get their counters, pops and boss taps their sound, flash and pulse, the wave
 // loop's moments their banner.
-void WireRunMoments(Scene& scene, const GameContent& content, GameUI& ui, Game& game, Spawner& spawner,
+void WireRunMoments(Scene& scene, const GameContent& content, const PlayHud& hud, Game& game, Spawner& spawner,
                     Controls& controls) {
-  Object& hud = ui.object();
-  UiBuilder b(scene, hud, content.hud);
-  Object& safeArea = SafeAreaOf(hud);
+  GameUI& ui = *hud.ui;
+  UiBuilder b(scene, ui.object(), content.hud);
+  Object& safeArea = hud.safeArea ? hud.safeArea->object() : ui.object();
   BossCounters* counters = BuildBossCounters(b, safeArea);
   MomentBanner* moments = BuildMomentBanner(b, safeArea, ui);
-  ScreenFlash* flash = BuildScreenFlash(b, hud);
+  ScreenFlash* flash = BuildScreenFlash(b, ui.object());
 
   spawner.onBoss.AddListener([c = Weak<BossCounters>(counters)](Enemy& boss) {
     if (c) c->Track(boss);
@@ -233,5 +221,5 @@ void BuildPlayScene(Scene& scene, const GameContent& content) {
   const PlayHud hud = BuildPlayHud(scene, content, *game);
   controls->game = game;
   ShowPopRewards(*controls, *hud.ui);
-  WireRunMoments(scene, content, *hud.ui, *game, *spawner, *controls);
+  WireRunMoments(scene, content, hud, *game, *spawner, *controls);
 }
