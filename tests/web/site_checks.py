@@ -382,10 +382,12 @@ def offline_and_update(site, out, checks):
                 cache = worker_cache(browser)
                 return cache == [[name_b, files_b]], cache
 
-            # The player leaves for another app; meanwhile the new build installs.
-            _, cache = leave_until(new_cache, 30)
+            # The player leaves for another app; meanwhile the new build installs (after any
+            # try the browser still runs from an earlier check: it runs one at a time).
+            leave_until(new_cache, 60)
             browser.open(url)  # the next visit
             wt.wait_running(browser, 5)
+            cache = worker_cache(browser)
             page_build = wt.stats(browser)["build"]
             worker_build = browser.evaluate("Module.popwave.workerBuild()")
             loaded = browser.evaluate(
