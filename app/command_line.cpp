@@ -36,6 +36,21 @@ void ParseSize(std::string_view flag, std::string_view value, CommandLine& line)
   line.heightPx = *h;
 }
 
+void ParseSafeInsets(std::string_view flag, std::string_view value, CommandLine& line) {
+  int sides[4] = {};
+  std::string_view rest = value;
+  for (int i = 0; i < 4; ++i) {
+    const size_t comma = i < 3 ? rest.find(',') : rest.size();
+    if (comma == std::string_view::npos) Bad(flag, value, "four pixel counts like 102,0,68,0 (top,right,bottom,left)");
+    std::optional<int> side = ParseWhole<int>(rest.substr(0, comma));
+    if (!side || *side < 0 || *side > kMaxSidePx)
+      Bad(flag, value, "four pixel counts from 0 to 16384 like 102,0,68,0 (top,right,bottom,left)");
+    sides[i] = *side;
+    rest = comma < rest.size() ? rest.substr(comma + 1) : std::string_view();
+  }
+  line.safeInsets = ScreenInsets{sides[0], sides[1], sides[2], sides[3]};
+}
+
 void ParseFrames(std::string_view flag, std::string_view value, CommandLine& line) {
   std::optional<int> frames = ParseWhole<int>(value);
   if (!frames || *frames < 1) Bad(flag, value, "a frame count of 1 or more");
@@ -94,6 +109,7 @@ using ValueParser = std::function<void(std::string_view flag, std::string_view v
 const std::map<std::string_view, ValueParser>& ValueFlags() {
   static const std::map<std::string_view, ValueParser> flags = {
       {"--size", ParseSize},
+      {"--safe-insets", ParseSafeInsets},
       {"--frames", ParseFrames},
       {"--fixed-dt", ParseFixedDt},
       {"--seed", ParseSeed},
@@ -181,6 +197,9 @@ std::string CommandLine::Usage() {
          "  --version          print the version and exit\n"
          "  --fullscreen       start in desktop fullscreen (F11 toggles it)\n"
          "  --size WxH         window size, default 540x960\n"
+         "  --safe-insets T,R,B,L\n"
+         "                     pixels a phone's notch and bars take from the top, right, bottom\n"
+         "                     and left edges: the game lays out as on that phone\n"
          "  --save PATH        saved-values file, default $XDG_DATA_HOME/popwave/save.db\n"
          "  --content DIR      content folder to read instead of the built-in one\n"
          "  --demo             open the engine demo scene instead of the game\n"

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/screen.h"
+
 // A command line that cannot be run; what() says what is wrong, without the usage text.
 class CommandLineError : public std::runtime_error {
  public:
@@ -23,6 +25,8 @@ struct CommandLine {
   std::optional<int> theme;   // --theme N: the play scene dressed in theme N, not saved
   int widthPx = 540;   // window size in screen coordinates
   int heightPx = 960;
+  // --safe-insets: a phone's notch and home bar, played on a desktop (output pixels)
+  std::optional<ScreenInsets> safeInsets;
   std::string savePath;     // empty: the default save file
   std::string contentDir;   // empty: the content folder of this build
   int frames = 0;           // 0: run until the window closes

@@ -70,6 +70,7 @@ FrameLoop::Step FrameLoop::RunOneFrame(bool draw, bool screenshot) {
 #endif
   const OutputSize output = device_.OutputSizePx();
   Screen::SetSize(output.widthPx, output.heightPx);
+  if (options_.safeInsets) Screen::SetSafeArea(options_.safeInsets->Inside(output.widthPx, output.heightPx));
 #ifdef __EMSCRIPTEN__
   Screen::SetSafeArea(WebPage::SafeAreaPx(output.widthPx, output.heightPx));
 #endif

@@ -8,12 +8,14 @@
 // and sleeps. In a browser the same frame body runs on the browser's animation frames.
 // main owns it for one run.
 
+#include <optional>
 #include <string>
 
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/headless/touch_script.h"
 #include "platform/render/draw_list.h"
+#include "platform/screen.h"
 #include "platform/touch_tracker.h"
 
 struct FrameLoopOptions {
@@ -24,6 +26,8 @@ struct FrameLoopOptions {
   TouchScript* script = nullptr;  // touches to play on the unscaled clock; may be null
   // Draw and present every frame (a window). Off: only the screenshot frame is drawn.
   bool drawEveryFrame = true;
+  // A phone's notch and bars on a desktop: the safe area the screen reports. None: all of it.
+  std::optional<ScreenInsets> safeInsets;
 };
 
 class FrameLoop {

@@ -179,6 +179,7 @@ int Run(const CommandLine& line) {
   }
   engine.AddDrawPass(UiDrawPass());  // the UI over the world, in every frame this engine draws
   Screen::SetSize(line.widthPx, line.heightPx);  // until the device reports its real output
+  if (line.safeInsets) Screen::SetSafeArea(line.safeInsets->Inside(line.widthPx, line.heightPx));
   RegisterScenes(engine, content);
   const int gameScenes = engine.SceneCount();  // the menu and the play scene, before any gallery
   if (script) script->SetControlResolver([&engine](const std::string& name) { return ControlCentre(engine, name); });
@@ -220,6 +221,7 @@ int Run(const CommandLine& line) {
   if (soak && loopOptions.fixedDeltaSeconds <= 0) loopOptions.fixedDeltaSeconds = 1.0f / 60;  // soak runs step flat out
   loopOptions.paced = !(line.Headless() && loopOptions.fixedDeltaSeconds > 0);  // tests run flat out
   loopOptions.screenshotPath = line.screenshotPath;
+  loopOptions.safeInsets = line.safeInsets;
   loopOptions.drawEveryFrame = !line.Headless();
   session->script = std::move(script);
   loopOptions.script = session->script ? &*session->script : nullptr;

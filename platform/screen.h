@@ -4,7 +4,26 @@
 // may change while the game runs (a resized window, a rotated phone, fullscreen); whatever
 // measures the play field compares SizeVersion() with the one it measured at.
 
+#include <algorithm>
+
 #include "platform/math.h"
+
+// Pixels a notch, a status bar or a home bar take from each edge of the screen.
+struct ScreenInsets {
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  int left = 0;
+
+  // The part of a width x height screen they leave, from its lower-left corner; at least
+  // one pixel on each side, so insets larger than the screen leave a sliver, not nothing.
+  Rect Inside(int width, int height) const {
+    const int w = std::max(1, width - left - right);
+    const int h = std::max(1, height - top - bottom);
+    return {static_cast<float>(std::min(left, width - 1)), static_cast<float>(std::min(bottom, height - 1)),
+            static_cast<float>(w), static_cast<float>(h)};
+  }
+};
 
 class Screen {
  public:

@@ -19,16 +19,19 @@ import sys
 import tempfile
 import zlib
 
-# name, width, height: each shape at a size that keeps the sheet readable.
+# name, width, height and the safe insets (top,right,bottom,left pixels; None: the whole
+# screen): each shape at a size that keeps the sheet readable. "notch" is a 1125 x 2436 phone
+# with its notch and home bar (132 and 102 pixels there), scaled to this size.
 SHAPES = [
-    ("3:4", 480, 640),
-    ("9:16", 360, 640),
-    ("9:19.5", 296, 640),
-    ("9:20", 288, 640),
-    ("9:21", 274, 640),
-    ("320x480", 320, 480),
-    ("16:10", 1024, 640),
-    ("16:9", 1138, 640),
+    ("3:4", 480, 640, None),
+    ("9:16", 360, 640, None),
+    ("9:19.5", 296, 640, None),
+    ("notch", 296, 640, "35,0,27,0"),
+    ("9:20", 288, 640, None),
+    ("9:21", 274, 640, None),
+    ("320x480", 320, 480, None),
+    ("16:10", 1024, 640, None),
+    ("16:9", 1138, 640, None),
 ]
 VIEWS = [
     ("home", ["--frames", "90"], None),
@@ -123,10 +126,12 @@ def write_png(path, width, height, rows):
 
 
 def shoot(binary, docs, save, shape, view, out):
-    _, w, h = shape
+    _, w, h, insets = shape
     _, args, script = view
     command = [binary, "--fixed-dt", "0.0166", "--seed", "1", "--save", save, "--size", f"{w}x{h}",
                "--screenshot", out] + args
+    if insets:
+        command += ["--safe-insets", insets]
     if script:
         command += ["--script", os.path.join(docs, script)]
     env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")

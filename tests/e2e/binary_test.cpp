@@ -119,6 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFlags{{"level1"}, "unexpected argument 'level1'"},
                       BadFlags{{"--size", "540"}, "--size: '540' is not a size like 540x960"},
                       BadFlags{{"--size=10x10"}, "--size: '10x10' is not a size between 100x100 and 16384x16384"},
+                      BadFlags{{"--safe-insets", "100,0,80"}, "--safe-insets: '100,0,80' is not four pixel counts like 102,0,68,0 (top,right,bottom,left)"},
+                      BadFlags{{"--safe-insets", "100,-1,80,0"}, "--safe-insets: '100,-1,80,0' is not four pixel counts from 0 to 16384 like 102,0,68,0 (top,right,bottom,left)"},
+                      BadFlags{{"--safe-insets", "1,2,3,4,5"}, "--safe-insets: '1,2,3,4,5' is not four pixel counts from 0 to 16384 like 102,0,68,0 (top,right,bottom,left)"},
                       BadFlags{{"--frames", "0"}, "--frames: '0' is not a frame count of 1 or more"},
                       BadFlags{{"--fixed-dt", "-0.1"}, "--fixed-dt: '-0.1' is not a frame time in seconds above 0 and at most 1"},
                       BadFlags{{"--seed", "-3"}, "--seed: '-3' is not a seed from 0 to 4294967295"},
@@ -189,6 +192,36 @@ TEST_F(BinaryTest, ScreenshotShowsTheBackgroundAndEveryBodyWhereThePhysicsPutIt)
       EXPECT_GE(pixel[lead], pixel[c]) << "kind " << body.kind << " at " << body.xPx << "," << body.yFromTopPx;
     }
   }
+}
+
+// White text (the wave title) drawn in the rows from the top down to rows.
+int WhitePixelsInTopRows(const RgbaImage& image, int rows) {
+  int count = 0;
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < image.widthPx; ++x) {
+      auto p = image.At(x, y);
+      if (p[0] > 220 && p[1] > 220 && p[2] > 220) ++count;
+    }
+  return count;
+}
+
+TEST_F(BinaryTest, SafeInsetsLayTheHudOutBelowThePhonesNotch) {
+  auto shot = [&](std::vector<std::string> extra) {
+    const fs::path png = dir / "hud.png";
+    std::vector<std::string> args{"--scene", "1", "--frames", "30", "--fixed-dt", "0.0166", "--seed", "1",
+                                  "--screenshot", png.string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    RunResult run = Run(args);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return Screenshot::Read(png.string());
+  };
+  // Without insets the wave title sits in the top 200 rows; a 250-pixel notch pushes it and
+  // the rest of the HUD below, while the field's background still reaches the top edge.
+  EXPECT_GT(WhitePixelsInTopRows(shot({}), 200), 100);
+  const RgbaImage notched = shot({"--safe-insets", "250,0,100,0"});
+  EXPECT_EQ(WhitePixelsInTopRows(notched, 200), 0);
+  auto top = notched.At(kWidth / 2, 2);
+  EXPECT_GT(top[2], top[0]) << "the field's navy background under the notch";
 }
 
 TEST_F(BinaryTest, ScriptedTouchOnABodyMakesABurstAndOneOnEmptyFieldDoesNotHitABody) {
