@@ -455,8 +455,12 @@ def back_gesture(url, checks, driver=None):
         browser.open(url)
         browser.wait_for("window.Module && Module.popwave && Module.popwave.stats().frames > 10", 60, "the game")
         wt.set_saved(browser, {"tutwatch": 1, "menutut": 1})  # a returning player: the shops are open to them
-        browser.open(f"{url}?seed=5&script={origin}/web-test/back.script&arg=--trace&arg=/dev/stdout")
-        browser.wait_for("window.Module && Module.popwave && Module.popwave.stats().frames > 1", 60, "the game")
+
+        def open_scripted():
+            browser.open(f"{url}?seed=5&script={origin}/web-test/back.script&arg=--trace&arg=/dev/stdout")
+            browser.wait_for("window.Module && Module.popwave && Module.popwave.stats().frames > 1", 60, "the game")
+
+        open_scripted()
 
         def event_after(seen, predicate, seconds, what):
             return wt.wait_for_event(browser, predicate, seconds, what, after=seen)
@@ -471,8 +475,21 @@ def back_gesture(url, checks, driver=None):
             done = event_after(seen, predicate, 10, what) if pressed else None
             return pressed is not None and done is not None, f"after the back gesture: back press {'seen' if pressed else 'never seen'}, {what} {'seen' if done else 'never seen'}"
 
+        def shop_opened():
+            return wt.wait_for_event(browser, lambda e: e.get("event") == "click" and e.get("control") == "UpgradesButton", 30, "the shop")
+
         def closes_the_panel():
-            opened = wt.wait_for_event(browser, lambda e: e.get("event") == "click" and e.get("control") == "UpgradesButton", 30, "the shop")
+            opened = shop_opened()
+            if opened is None:
+                # Setting the stage, not the gesture under test: a page that started without its
+                # saves (a browser whose IndexedDB did not answer while the last page was left)
+                # shows a new player's menu, where the script's first control is not shown.
+                # Say what the page had, and open it once more.
+                s = wt.stats(browser)
+                print(f"      the script's page: saves loaded {s.get('savesLoaded')}, frames {s.get('frames')}, "
+                      f"scenes {[e.get('index') for e in wt.trace_events(browser) if e.get('event') == 'scene']}; opening it again")
+                open_scripted()
+                opened = shop_opened()
             if opened is None:
                 return False, "the script never opened the upgrade shop"
             return back_then(lambda e: e.get("event") == "click" and e.get("control") == "HomeButton", "the slide home", 1.0)
