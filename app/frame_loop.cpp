@@ -107,32 +107,7 @@ void FrameLoop::DeliverInput() {
     state.pressureSupported = true;  // a script gives real pressure readings
   }
   state.touches = touches_.NextFrame();
-  UpdatePointer(state);
-}
-
-void FrameLoop::UpdatePointer(InputState& state) {
-  state.pointerPressedThisFrame = false;
-  state.pointerReleasedThisFrame = false;
-  const Touch* primary = nullptr;
-  for (const Touch& touch : state.touches) {
-    if (hasPrimary_ ? touch.fingerId == primaryFinger_ : touch.phase == TouchPhase::Began) {
-      primary = &touch;
-      break;
-    }
-  }
-  if (!primary) {
-    hasPrimary_ = false;
-    state.pointerHeld = false;
-    return;
-  }
-  hasPrimary_ = true;
-  primaryFinger_ = primary->fingerId;
-  state.pointerPosition = primary->position;
-  if (primary->phase == TouchPhase::Began) state.pointerPressedThisFrame = true;
-  const bool lifted = primary->phase == TouchPhase::Ended || primary->phase == TouchPhase::Canceled;
-  state.pointerReleasedThisFrame = lifted;
-  state.pointerHeld = !lifted;
-  if (lifted) hasPrimary_ = false;
+  pointer_.Update(state);
 }
 
 void FrameLoop::WaitWhilePaused() {

@@ -14,6 +14,7 @@
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/headless/touch_script.h"
+#include "platform/primary_pointer.h"
 #include "platform/render/draw_list.h"
 #include "platform/screen.h"
 #include "platform/touch_tracker.h"
@@ -53,7 +54,6 @@ class FrameLoop {
   // The engine's draw list of the current scene, drawn by the device.
   void DrawFrame();
   // The primary pointer follows the first finger down until it lifts (the mouse is a finger).
-  void UpdatePointer(InputState& state);
   void DeliverInput();
   void PaceToTargetRate();
   void SetPaused(bool paused);
@@ -68,8 +68,7 @@ class FrameLoop {
   Device& device_;
   FrameLoopOptions options_;
   TouchTracker touches_;
-  bool hasPrimary_ = false;
-  int primaryFinger_ = 0;
+  PrimaryPointer pointer_;
   bool pausedSound_ = false;
   double lastFrameSeconds_ = 0;
   double deadlineSeconds_ = 0;

@@ -133,7 +133,7 @@ void WireRunMoments(Scene& scene, const GameContent& content, const PlayHud& hud
                     Controls& controls) {
   GameUI& ui = *hud.ui;
   UiBuilder b(scene, ui.object(), content.hud);
-  Object& safeArea = hud.safeArea ? hud.safeArea->object() : ui.object();
+  Object& safeArea = hud.safeArea->object();
   BossCounters* counters = BuildBossCounters(b, safeArea);
   MomentBanner* moments = BuildMomentBanner(b, safeArea, ui);
   ScreenFlash* flash = BuildScreenFlash(b, ui.object());

@@ -19,6 +19,7 @@
 #include "platform/log.h"
 #include "platform/memory_saved_values.h"
 #include "platform/particle_system.h"
+#include "platform/primary_pointer.h"
 #include "platform/random.h"
 #include "platform/saved_values.h"
 #include "platform/screen.h"
@@ -79,7 +80,7 @@ class GameProcess {
     InputBackend::State() = {};
     UiInput::Reset();
     tracker_ = TouchTracker();
-    hasPrimary_ = false;
+    pointer_ = PrimaryPointer();
     Game::chillMode = false;
     Game::upgradeValues.clear();
     Tutorial::doTutorial = false;
@@ -111,7 +112,7 @@ class GameProcess {
   void Frame(float dt = kFrameSeconds, bool back = false) {
     InputState& state = InputBackend::State();
     state.touches = tracker_.NextFrame();
-    UpdatePointer(state);
+    pointer_.Update(state);
     state.backPressed = back;
     engine_->RunFrame(dt);
     state.backPressed = false;
@@ -124,36 +125,11 @@ class GameProcess {
   int sceneLoads() const { return sceneLoads_; }
 
  private:
-  // The frame loop's rule: the primary pointer follows the first finger down until it lifts.
-  void UpdatePointer(InputState& state) {
-    state.pointerPressedThisFrame = state.pointerReleasedThisFrame = false;
-    const Touch* primary = nullptr;
-    for (const Touch& t : state.touches)
-      if (hasPrimary_ ? t.fingerId == primaryFinger_ : t.phase == TouchPhase::Began) {
-        primary = &t;
-        break;
-      }
-    if (!primary) {
-      hasPrimary_ = false;
-      state.pointerHeld = false;
-      return;
-    }
-    hasPrimary_ = true;
-    primaryFinger_ = primary->fingerId;
-    state.pointerPosition = primary->position;
-    state.pointerPressedThisFrame = primary->phase == TouchPhase::Began;
-    const bool lifted = primary->phase == TouchPhase::Ended || primary->phase == TouchPhase::Canceled;
-    state.pointerReleasedThisFrame = lifted;
-    state.pointerHeld = !lifted;
-    if (lifted) hasPrimary_ = false;
-  }
-
   std::shared_ptr<const GameContent> content_;
   std::unique_ptr<SavedValues> previousStore_;
   Log::Sink previousSink_;
   std::unique_ptr<Engine> engine_;
   TouchTracker tracker_;
-  bool hasPrimary_ = false;
-  int primaryFinger_ = 0;
+  PrimaryPointer pointer_;  // the frame loop's rule for Input::Pointer*
   int sceneLoads_ = 0;
 };

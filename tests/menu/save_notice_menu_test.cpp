@@ -6,37 +6,17 @@
 
 #include "platform/saved_values.h"
 #include "tests/explore/real_game.h"
+#include "tests/support/switchable_store.h"
 #include "util/save_notice.h"
 
 namespace {
-
-// Keeps values in memory and answers CanSave as the test sets it.
-class StoreThatMaySave final : public SavedValues {
- public:
-  int32_t GetInt(std::string_view key, int32_t defaultValue) const override {
-    auto found = values.find(std::string(key));
-    return found == values.end() ? defaultValue : found->second;
-  }
-  bool SetInt(std::string_view key, int32_t value) override {
-    values[std::string(key)] = value;
-    return canSave;
-  }
-  bool DeleteAll() override {
-    values.clear();
-    return canSave;
-  }
-  bool CanSave() const override { return canSave; }
-
-  bool canSave = true;
-  std::map<std::string, int32_t> values;
-};
 
 class SaveNoticeMenuTest : public RealGame {};
 
 TEST_F(SaveNoticeMenuTest, TheMenuShowsTheNoticeOnlyWhileProgressCannotBeSaved) {
   for (bool canSave : {true, false}) {
     SCOPED_TRACE(canSave);
-    auto owned = std::make_unique<StoreThatMaySave>();
+    auto owned = std::make_unique<SwitchableStore>();
     owned->canSave = canSave;
     owned->values["tutwatch"] = 1;  // a returning player: the whole menu is shown
     owned->values["menutut"] = 1;

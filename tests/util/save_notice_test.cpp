@@ -6,6 +6,7 @@
 
 #include "platform/button.h"
 #include "platform/saved_values.h"
+#include "tests/support/switchable_store.h"
 #include "platform/ui/group_alpha.h"
 #include "platform/ui/label.h"
 #include "platform/ui/ui_image.h"
@@ -13,27 +14,6 @@
 #include "util/save_notice.h"
 
 namespace {
-
-// A store whose CanSave the test decides.
-class SwitchableStore final : public SavedValues {
- public:
-  int32_t GetInt(std::string_view key, int32_t defaultValue) const override {
-    auto found = values.find(std::string(key));
-    return found == values.end() ? defaultValue : found->second;
-  }
-  bool SetInt(std::string_view key, int32_t value) override {
-    values[std::string(key)] = value;
-    return canSave;
-  }
-  bool DeleteAll() override {
-    values.clear();
-    return canSave;
-  }
-  bool CanSave() const override { return canSave; }
-
-  bool canSave = true;
-  std::map<std::string, int32_t> values;
-};
 
 class SaveNoticeTest : public UiFixture {
  protected:

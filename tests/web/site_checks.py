@@ -443,12 +443,7 @@ def back_gesture(url, checks, driver=None):
     """The back gesture does what Escape does on a desktop: it slides an open side panel
     home in the menu, pauses a run and closes the pause panel. `driver` is a WebDriver
     session (Firefox, WebKit); without one, headless Chromium."""
-    profile = None
-    browser = driver
-    if browser is None:
-        profile = tempfile.mkdtemp(prefix="popwave-web-profile-")
-        browser = Browser(profile)
-        wt.emulate_phone(browser, wt.PHONE["width"], wt.PHONE["height"], 2)
+    browser, profile = phone_browser(driver)
     name = engine_name(driver)
     try:
         origin = url.rstrip("/")
@@ -508,9 +503,7 @@ def back_gesture(url, checks, driver=None):
             lambda: back_then(lambda e: e.get("event") == "time_scale" and e.get("value") == 1, "the resume", 1.0),
         )
     finally:
-        if driver is None:
-            browser.close()
-            shutil.rmtree(profile, ignore_errors=True)
+        close_phone_browser(browser, profile)
 
 
 # --- leaving the page and coming back ---
@@ -520,12 +513,7 @@ def leave_and_return(url, checks, driver=None):
     """Another page in the same tab, then the game opened again; then back twice from its
     menu, which leaves it, and back once more to the first visit. `driver` is a WebDriver
     session (Firefox, WebKit); without one, headless Chromium."""
-    profile = None
-    browser = driver
-    if browser is None:
-        profile = tempfile.mkdtemp(prefix="popwave-web-profile-")
-        browser = Browser(profile)
-        wt.emulate_phone(browser, wt.PHONE["width"], wt.PHONE["height"], 2)
+    browser, profile = phone_browser(driver)
     try:
         bare = url.rstrip("/") + "/web-test/bare/"
         browser.open(url)
@@ -559,9 +547,26 @@ def leave_and_return(url, checks, driver=None):
 
         checks.run(f"{engine_name(driver)}: two backs in the menu leave the game, one more comes back to it", back_leaves_and_returns)
     finally:
-        if driver is None:
-            browser.close()
-            shutil.rmtree(profile, ignore_errors=True)
+        close_phone_browser(browser, profile)
+
+
+def phone_browser(driver):
+    """The browser a check drives: driver (a WebDriver session of Firefox or WebKit, which its
+    caller closes), or without one a new headless Chromium showing the test phone, with its own
+    profile folder. Returns (browser, that folder or None); close_phone_browser ends it."""
+    if driver is not None:
+        return driver, None
+    profile = tempfile.mkdtemp(prefix="popwave-web-profile-")
+    browser = Browser(profile)
+    wt.emulate_phone(browser, wt.PHONE["width"], wt.PHONE["height"], 2)
+    return browser, profile
+
+
+def close_phone_browser(browser, profile):
+    if profile is None:
+        return  # the caller's WebDriver session
+    browser.close()
+    shutil.rmtree(profile, ignore_errors=True)
 
 
 def engine_name(driver):
